@@ -1,0 +1,47 @@
+#pragma once
+// The console routines: the programs' only way to the screen, the keyboard
+// and the clock.  Texts are code page 437 byte strings; cp437() turns a UTF-8
+// literal ("╔═╗") into those bytes so that source stays readable.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "keycode.h"
+
+namespace con {
+
+// ---- text ----------------------------------------------------------------
+std::string cp437(std::string_view utf8);   // characters with no CP437 code become '?'
+
+// ---- screen --------------------------------------------------------------
+// Foreground 0-31 (16-31 blink), background 0-15 (shown mod 8), border 0-15;
+// a negative border leaves the border as it is.
+void set_colours(int fg, int bg, int border = -1);
+void move_cursor(int row, int col);          // window-relative; outside: ignored
+void write_text(std::string_view text, bool newline = true);
+void write_number(long n, bool newline = false);   // sign place, digits, one blank
+void clear_screen();
+void set_scroll_region(int top, int bottom);
+void set_window(int left, int top, int right, int bottom);
+int cursor_row();                            // within the window or on the screen
+int cursor_col();
+
+// ---- keyboard ------------------------------------------------------------
+KeyCode poll_key();                          // at once: a key or empty
+bool key_pressed();                          // a byte waits; reads nothing
+std::uint8_t read_key();                     // waits; one byte (extended: 0, then scan)
+void wait_key_or_timeout(double seconds);    // a new press or the time; takes no key
+std::string read_line(std::string_view prompt, bool question_mark, bool keep_line = false);
+
+// ---- time ----------------------------------------------------------------
+void delay_ms(long ms);
+
+// ---- ending --------------------------------------------------------------
+// Silences the speaker, drops the sound queue, restores the terminal (or,
+// headless, records the result) and ends the program with this code.
+[[noreturn]] void end_program(int code);
+// The unhandled error 5: message, "Hit any key to return to system", a key,
+// then end_program.
+[[noreturn]] void illegal_function_call();
+
+}  // namespace con

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+
+namespace con {
+
+// A key as the programs see it: nothing, one character, or an extended key
+// (NUL followed by its scan code).
+struct KeyCode {
+    enum class Kind : std::uint8_t { None, Char, Extended };
+    Kind kind = Kind::None;
+    std::uint8_t code = 0;   // the character, or the scan code
+
+    bool empty() const { return kind == Kind::None; }
+    bool is_char() const { return kind == Kind::Char; }
+    bool extended() const { return kind == Kind::Extended; }
+    bool is(char c) const { return is_char() && code == static_cast<std::uint8_t>(c); }
+    bool is_scan(std::uint8_t s) const { return extended() && code == s; }
+    static KeyCode character(std::uint8_t c) { return {Kind::Char, c}; }
+    static KeyCode scan(std::uint8_t s) { return {Kind::Extended, s}; }
+    bool operator==(const KeyCode&) const = default;
+};
+
+// Scan codes of the extended keys.
+namespace scan {
+inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64,
+                              F7 = 65, F8 = 66, F9 = 67, F10 = 68;
+inline constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77,
+                              End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83;
+}  // namespace scan
+
+inline constexpr std::uint8_t kEnter = 13, kEsc = 27, kBackspace = 8, kTab = 9;
+
+}  // namespace con

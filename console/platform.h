@@ -1,0 +1,44 @@
+#pragma once
+// The seam to the host.  The console routines reach the host only through
+// the installed Platform: the terminal one (terminal.cpp) or the virtual one
+// (virtual_platform.cpp) that tests and tools/headless use.
+#include <string>
+#include <string_view>
+
+#include "time.h"
+
+namespace con {
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual Time now() = 0;
+
+    // The program is about to wait for the user (an empty poll, key_pressed
+    // finding nothing, read_key on an empty buffer, any wait_key_or_timeout).
+    // Keys the user types now go into the key buffer; true when any did.
+    virtual bool user_turn() = 0;
+
+    // Lets time pass until `until` (the terminal is brought up to date
+    // first).  With wake_on_key the wait ends early when a key arrives.
+    virtual void pass_time(Time until, bool wake_on_key) = 0;
+
+    // Folder in which the programs' files are looked up.
+    virtual std::string directory() = 0;
+
+    // The printer channel: opened at start-up, gets the exact bytes sent.
+    virtual bool printer_open() = 0;
+    virtual bool printer_write(std::string_view bytes) = 0;
+
+    // Ends the run with this exit code; the speaker is already silent.
+    [[noreturn]] virtual void finish(int code) = 0;
+};
+
+Platform& platform();
+void install_platform(Platform* p);   // nullptr: none
+
+// A program's entry point; returning ends it with exit code 0.
+using ProgramMain = void (*)();
+
+}  // namespace con

@@ -1,0 +1,70 @@
+#pragma once
+// The 80x25 text screen model: cells of a CP437 character and a colour, the
+// cursor, and either a scroll region (BASIC style: rows top..bottom scroll,
+// writing column 80 leaves the cursor pending) or a window (rectangle: writing
+// its last column moves the cursor on at once).  The terminal only mirrors it.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace con {
+
+inline constexpr int kRows = 25;
+inline constexpr int kCols = 80;
+
+// A cell's colour in the PC's attribute layout: bits 0-3 foreground, 4-6
+// background, 7 blink.
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;
+    int fg() const { return attr & 0x0f; }
+    int bg() const { return (attr >> 4) & 0x07; }
+    bool blink() const { return attr & 0x80; }
+    bool operator==(const Cell&) const = default;
+};
+
+using CellGrid = std::array<Cell, kRows * kCols>;
+
+class TextScreen {
+public:
+    TextScreen();
+
+    void set_colours(int fg, int bg, int border = -1);
+    void move_cursor(int row, int col);
+    void write_text(std::string_view text, bool newline);
+    void write_number(long n, bool newline);
+    void clear_screen();
+    void set_scroll_region(int top, int bottom);
+    void set_window(int left, int top, int right, int bottom);
+    int cursor_row() const;   // relative to the window in window mode
+    int cursor_col() const;
+
+    // Inspection (1-based absolute coordinates).
+    const Cell& at(int row, int col) const { return cells_[(row - 1) * kCols + (col - 1)]; }
+    const CellGrid& cells() const { return cells_; }
+    int border() const { return border_; }
+    std::uint8_t attr() const { return attr_; }
+    int abs_row() const { return row_; }   // absolute cursor place
+    int abs_col() const { return col_; }
+    // Counts every change of a cell; the terminal redraws only when it moved.
+    std::uint64_t generation() const { return generation_; }
+
+private:
+    void put(std::uint8_t ch);
+    void line_feed();
+    void scroll_up(int top, int bottom, int left, int right);
+    void fill(int top, int bottom, int left, int right);
+    Cell& cell(int row, int col) { return cells_[(row - 1) * kCols + (col - 1)]; }
+
+    CellGrid cells_{};
+    std::uint8_t attr_ = 0x07;
+    int border_ = 0;
+    int row_ = 1, col_ = 1;          // absolute; col_ may be 81 (pending wrap)
+    bool window_mode_ = false;
+    int top_ = 1, bottom_ = 24;      // scroll region
+    int left_ = 1, wtop_ = 1, right_ = kCols, wbottom_ = kRows;   // window
+    std::uint64_t generation_ = 0;
+};
+
+}  // namespace con

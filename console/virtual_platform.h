@@ -1,0 +1,62 @@
+#pragma once
+// The virtual platform: a virtual clock that moves only when the program
+// waits, keys typed from a script at the moments the program waits for the
+// user, and a record of screens, tones and printer bytes.  tools/headless and
+// every scenario test run programs through run_virtual().
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keycode.h"
+#include "screen.h"
+#include "sound_host.h"
+#include "time.h"
+
+namespace con {
+
+struct VirtualOptions {
+    std::string dir = ".";          // the program's current directory
+    std::string keys;               // the key script
+    Time settle = ms_to_units(3000);   // run on after the last key
+};
+
+struct Snapshot {
+    Time at = 0;
+    CellGrid cells{};
+    int border = 0;
+    int cursor_row = 1, cursor_col = 1;   // absolute
+
+    const Cell& cell(int row, int col) const { return cells[(row - 1) * kCols + (col - 1)]; }
+    std::string row_utf8(int row) const;                 // 80 characters
+    std::string text(int row, int col, int len) const;   // UTF-8
+    std::string screen_text() const;                     // 25 lines, '\n' after each
+    std::string attrs_text() const;                      // 25 lines of 160 hex digits
+};
+
+struct VirtualResult {
+    int exit_code = 0;                 // 124 when still running at the end
+    bool ended = false;                // the program ended by itself
+    std::vector<Snapshot> shots;       // `shot` tokens, then the final one
+    std::vector<sound_host::ToneChange> tones;
+    std::string printer;
+    Time end_time = 0;
+    std::string error;                 // a bad key script: nothing was run
+
+    const Snapshot& last() const { return shots.back(); }
+    std::string sound_log() const;     // "MICROSECONDS HZ" lines
+};
+
+// A key script as tokens.
+struct ScriptToken {
+    enum class Kind { Keys, Hold, Shot } kind = Kind::Keys;
+    std::vector<KeyCode> keys;   // one key, or a burst
+    Time hold = 0;
+};
+// Parses a key script; on a bad token returns nullopt and names it in *error.
+std::optional<std::vector<ScriptToken>> parse_key_script(const std::string& script,
+                                                         std::string* error);
+
+VirtualResult run_virtual(const std::function<void()>& program, const VirtualOptions& options);
+
+}  // namespace con
