@@ -35,6 +35,7 @@ public:
     void write_text(std::string_view text, bool newline);
     void write_number(long n, bool newline);
     void clear_screen();
+    void erase_back();   // Backspace while typing a reply: one cell back, blanked
     void set_scroll_region(int top, int bottom);
     void set_window(int left, int top, int right, int bottom);
     int cursor_row() const;   // relative to the window in window mode

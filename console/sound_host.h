@@ -17,6 +17,9 @@ void silence();
 
 // One sound tick of the player, driven by the virtual clock.
 void tick();
+// True while an entry sounds or waits in the queue (headless waits for the
+// queue to drain with it).
+bool busy();
 
 // A change of the tone generator: the frequency asked for (0 = silent) and
 // the divisor of the timer clock it was made with (0 when silent).

@@ -1,0 +1,159 @@
+// The console routines over the one screen, key buffer and platform.
+#include "console/console.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "console/console_state.h"
+#include "console/cp437.h"
+#include "console/platform.h"
+#include "console/sound_host.h"
+
+namespace con {
+namespace {
+
+TextScreen g_screen;
+KeyBuffer g_keys;
+
+// An empty poll gives the host a moment instead of spinning; on the virtual
+// clock it is the step by which a polling loop moves time on.
+constexpr Time kPollPause = kUnitsPerMs;
+// How long a blocking key read sleeps between looks at the buffer.
+constexpr Time kReadPause = 20 * kUnitsPerMs;
+
+void pause(Time length, bool wake_on_key) {
+    Platform& p = platform();
+    p.pass_time(p.now() + length, wake_on_key);
+}
+
+bool buffer_empty_after_turn() {
+    if (!g_keys.empty()) return false;
+    platform().user_turn();
+    return g_keys.empty();
+}
+
+}  // namespace
+
+TextScreen& screen() { return g_screen; }
+KeyBuffer& keys() { return g_keys; }
+
+void reset_console_state() {
+    g_screen = TextScreen();
+    g_keys.clear();
+}
+
+std::string cp437(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        int code = unicode_to_cp437(next_utf8(utf8, i));
+        out += static_cast<char>(code < 0 ? '?' : code);
+    }
+    return out;
+}
+
+void set_colours(int fg, int bg, int border) { g_screen.set_colours(fg, bg, border); }
+void move_cursor(int row, int col) { g_screen.move_cursor(row, col); }
+void write_text(std::string_view text, bool newline) { g_screen.write_text(text, newline); }
+void write_number(long n, bool newline) { g_screen.write_number(n, newline); }
+void clear_screen() { g_screen.clear_screen(); }
+void set_scroll_region(int top, int bottom) { g_screen.set_scroll_region(top, bottom); }
+void set_window(int left, int top, int right, int bottom) {
+    g_screen.set_window(left, top, right, bottom);
+}
+int cursor_row() { return g_screen.cursor_row(); }
+int cursor_col() { return g_screen.cursor_col(); }
+
+KeyCode poll_key() {
+    if (buffer_empty_after_turn()) {
+        pause(kPollPause, true);
+        return {};
+    }
+    return g_keys.take_key();
+}
+
+bool key_pressed() {
+    if (buffer_empty_after_turn()) {
+        pause(kPollPause, true);
+        return false;
+    }
+    return true;
+}
+
+std::uint8_t read_key() {
+    while (buffer_empty_after_turn()) pause(kReadPause, true);
+    return g_keys.take_byte();
+}
+
+void wait_key_or_timeout(double seconds) {
+    Platform& p = platform();
+    const std::uint64_t before = g_keys.presses();
+    const Time deadline = seconds > 0
+        ? p.now() + static_cast<Time>(std::llround(seconds * 1000.0)) * kUnitsPerMs
+        : std::numeric_limits<Time>::max();
+    // A press during the call ends it; keys already waiting do not.
+    for (;;) {
+        p.user_turn();
+        if (g_keys.presses() != before) return;
+        Time now = p.now();
+        if (now >= deadline) return;
+        p.pass_time(std::min(deadline, now + kReadPause), true);
+        if (g_keys.presses() != before) return;
+    }
+}
+
+std::string read_line(std::string_view prompt, bool question_mark, bool keep_line) {
+    for (;;) {
+        write_text(prompt, false);
+        if (question_mark) write_text("? ", false);
+        std::string line;
+        for (;;) {
+            std::uint8_t b = read_key();
+            if (b == 0) {          // an extended key: no part of a reply
+                read_key();
+                continue;
+            }
+            if (b == kEnter) break;
+            if (b == kBackspace) {
+                if (!line.empty()) {
+                    line.pop_back();
+                    g_screen.erase_back();
+                }
+            } else if (b >= 32 && line.size() < 255) {
+                line += static_cast<char>(b);
+                write_text(std::string_view(line).substr(line.size() - 1), false);
+            }
+        }
+        std::size_t first = line.find_first_not_of(' ');
+        std::size_t last = line.find_last_not_of(' ');
+        std::string reply = first == std::string::npos ? "" : line.substr(first, last - first + 1);
+        if (reply.find(',') != std::string::npos) {
+            write_text("", true);
+            write_text("Redo from start", true);
+            continue;
+        }
+        if (!keep_line) write_text("", true);
+        return reply;
+    }
+}
+
+void delay_ms(long ms) {
+    if (ms > 0) pause(static_cast<Time>(ms) * kUnitsPerMs, false);
+}
+
+void end_program(int code) {
+    sound_host::silence();
+    platform().finish(code);
+    std::abort();   // finish() does not return
+}
+
+void illegal_function_call() {
+    sound_host::silence();
+    write_text("Illegal function call", true);
+    write_text("Hit any key to return to system", true);
+    if (read_key() == 0) read_key();
+    end_program(5);
+}
+
+}  // namespace con

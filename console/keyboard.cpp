@@ -1,0 +1,35 @@
+#include "console/keyboard.h"
+
+namespace con {
+
+bool KeyBuffer::push(KeyCode key) {
+    if (key.empty()) return false;
+    std::size_t need = key.extended() ? 2 : 1;
+    if (bytes_.size() + need > kCapacity) return false;
+    if (key.extended()) bytes_.push_back(0);
+    bytes_.push_back(key.code);
+    ++presses_;
+    return true;
+}
+
+std::size_t KeyBuffer::keys() const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < bytes_.size(); ++i, ++n)
+        if (bytes_[i] == 0 && i + 1 < bytes_.size()) ++i;
+    return n;
+}
+
+std::uint8_t KeyBuffer::take_byte() {
+    std::uint8_t b = bytes_.front();
+    bytes_.pop_front();
+    return b;
+}
+
+KeyCode KeyBuffer::take_key() {
+    if (bytes_.empty()) return {};
+    std::uint8_t b = take_byte();
+    if (b == 0 && !bytes_.empty()) return KeyCode::scan(take_byte());
+    return KeyCode::character(b);
+}
+
+}  // namespace con

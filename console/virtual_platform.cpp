@@ -1,0 +1,319 @@
+// The virtual platform: time moves only when the program waits, keys come
+// from a script at the moments the program waits for the user, and
+// everything the program shows, sounds and prints is recorded.
+#include "console/virtual_platform.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+
+#include "console/console_state.h"
+#include "console/cp437.h"
+#include "console/platform.h"
+
+namespace con {
+namespace {
+
+// Thrown through the program to end a run; program code never catches.
+struct ProgramEnded {
+    int code;
+};
+struct RunOver {};
+
+const std::map<std::string, KeyCode>& named_keys() {
+    static const std::map<std::string, KeyCode> keys = [] {
+        std::map<std::string, KeyCode> m = {
+            {"Enter", KeyCode::character(kEnter)}, {"Esc", KeyCode::character(kEsc)},
+            {"Space", KeyCode::character(' ')},    {"Tab", KeyCode::character(kTab)},
+            {"Backspace", KeyCode::character(kBackspace)},
+            {"Up", KeyCode::scan(scan::Up)},       {"Down", KeyCode::scan(scan::Down)},
+            {"Left", KeyCode::scan(scan::Left)},   {"Right", KeyCode::scan(scan::Right)},
+            {"Home", KeyCode::scan(scan::Home)},   {"End", KeyCode::scan(scan::End)},
+            {"PgUp", KeyCode::scan(scan::PgUp)},   {"PgDn", KeyCode::scan(scan::PgDn)},
+            {"Ins", KeyCode::scan(scan::Ins)},     {"Del", KeyCode::scan(scan::Del)},
+        };
+        for (int n = 1; n <= 10; ++n)
+            m["F" + std::to_string(n)] = KeyCode::scan(static_cast<std::uint8_t>(scan::F1 + n - 1));
+        for (char c = 'A'; c <= 'Z'; ++c)
+            m[std::string("Ctrl-") + c] = KeyCode::character(static_cast<std::uint8_t>(c - 'A' + 1));
+        return m;
+    }();
+    return keys;
+}
+
+bool parse_number(const std::string& s, long max, long* out) {
+    if (s.empty() || s.size() > 9 || !std::all_of(s.begin(), s.end(), ::isdigit)) return false;
+    *out = std::stol(s);
+    return *out <= max;
+}
+
+// One key token (not a quoted text): a named key or Byte-N.
+bool parse_key(const std::string& tok, KeyCode* key) {
+    auto it = named_keys().find(tok);
+    if (it != named_keys().end()) {
+        *key = it->second;
+        return true;
+    }
+    long n;
+    if (tok.rfind("Byte-", 0) == 0 && parse_number(tok.substr(5), 255, &n)) {
+        *key = KeyCode::character(static_cast<std::uint8_t>(n));
+        return true;
+    }
+    return false;
+}
+
+// Splits a script into words; a quoted text is one word with its quotes.
+bool split_words(const std::string& s, std::vector<std::string>* words, std::string* error) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (std::isspace(static_cast<unsigned char>(s[i]))) {
+            ++i;
+            continue;
+        }
+        std::string w;
+        if (s[i] == '"') {
+            w += s[i++];
+            bool closed = false;
+            while (i < s.size()) {
+                char c = s[i++];
+                if (c == '\\' && i < s.size() && (s[i] == '"' || s[i] == '\\')) {
+                    w += '\\';
+                    w += s[i++];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    w += c;
+                }
+            }
+            if (!closed) {
+                *error = "unterminated text in key script: " + w;
+                return false;
+            }
+            w += '"';
+        } else {
+            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) w += s[i++];
+        }
+        words->push_back(w);
+    }
+    return true;
+}
+
+// The keys of a quoted text word, UTF-8 characters typed as their CP437 code.
+bool text_keys(const std::string& w, std::vector<KeyCode>* keys, std::string* error) {
+    std::string body = w.substr(1, w.size() - 2);
+    for (std::size_t i = 0; i < body.size();) {
+        if (body[i] == '\\') ++i;   // \" and \\ only: split_words kept them so
+        char32_t c = next_utf8(body, i);
+        int code = unicode_to_cp437(c);
+        if (code <= 0) {
+            *error = "character with no key in key script: " + w;
+            return false;
+        }
+        keys->push_back(KeyCode::character(static_cast<std::uint8_t>(code)));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptToken>> parse_key_script(const std::string& script,
+                                                         std::string* error) {
+    std::vector<std::string> words;
+    if (!split_words(script, &words, error)) return std::nullopt;
+    std::vector<ScriptToken> tokens;
+    ScriptToken* burst = nullptr;
+    for (const std::string& w : words) {
+        if (w == "burst{") {
+            if (burst) {
+                *error = "nested burst{ in key script";
+                return std::nullopt;
+            }
+            tokens.push_back({});
+            burst = &tokens.back();
+            continue;
+        }
+        if (w == "}" && burst) {
+            burst = nullptr;
+            continue;
+        }
+        std::vector<KeyCode> keys;
+        KeyCode key;
+        long ms;
+        if (w.front() == '"' && w.size() >= 2) {
+            if (!text_keys(w, &keys, error)) return std::nullopt;
+        } else if (parse_key(w, &key)) {
+            keys.push_back(key);
+        } else if (!burst && w == "shot") {
+            tokens.push_back({ScriptToken::Kind::Shot, {}, 0});
+            continue;
+        } else if (!burst && w[0] == '+' && parse_number(w.substr(1), 100'000'000, &ms)) {
+            tokens.push_back({ScriptToken::Kind::Hold, {}, ms_to_units(static_cast<std::uint64_t>(ms))});
+            continue;
+        } else {
+            *error = "unknown token in key script: " + w;
+            return std::nullopt;
+        }
+        if (burst) {
+            burst->keys.insert(burst->keys.end(), keys.begin(), keys.end());
+        } else {
+            for (KeyCode k : keys) tokens.push_back({ScriptToken::Kind::Keys, {k}, 0});
+        }
+    }
+    if (burst) {
+        *error = "burst{ without } in key script";
+        return std::nullopt;
+    }
+    return tokens;
+}
+
+std::string Snapshot::text(int row, int col, int len) const {
+    std::string out;
+    for (int c = col; c < col + len && c <= kCols; ++c) append_utf8(out, cp437_to_unicode(cell(row, c).ch));
+    return out;
+}
+
+std::string Snapshot::row_utf8(int row) const { return text(row, 1, kCols); }
+
+std::string Snapshot::screen_text() const {
+    std::string out;
+    for (int r = 1; r <= kRows; ++r) out += row_utf8(r) + "\n";
+    return out;
+}
+
+std::string Snapshot::attrs_text() const {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= kCols; ++c) {
+            const Cell& x = cell(r, c);
+            out += hex[x.fg()];
+            out += hex[x.bg() + (x.blink() ? 8 : 0)];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string VirtualResult::sound_log() const {
+    std::string out;
+    for (const auto& t : tones) out += std::to_string(units_to_us(t.at)) + " " + std::to_string(t.hz) + "\n";
+    return out;
+}
+
+namespace {
+
+class VirtualPlatform final : public Platform {
+public:
+    VirtualPlatform(std::vector<ScriptToken> tokens, const VirtualOptions& options, VirtualResult& result)
+        : tokens_(std::move(tokens)), options_(options), result_(result) {
+        if (tokens_.empty()) end_at_ = options_.settle;
+    }
+
+    Time now() override { return now_; }
+
+    bool user_turn() override {
+        check_end();
+        while (now_ >= hold_until_ && next_ < tokens_.size()) {
+            const ScriptToken& tok = tokens_[next_++];
+            bool last = next_ == tokens_.size();
+            switch (tok.kind) {
+            case ScriptToken::Kind::Shot:
+                result_.shots.push_back(snapshot());
+                if (last) end_at_ = now_ + options_.settle;
+                continue;
+            case ScriptToken::Kind::Hold:
+                hold_until_ = now_ + tok.hold;
+                if (last) end_at_ = hold_until_ + options_.settle;
+                return false;
+            case ScriptToken::Kind::Keys:
+                for (KeyCode k : tok.keys) keys().push(k);
+                if (last) end_at_ = now_ + options_.settle;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void pass_time(Time until, bool wake_on_key) override {
+        // A wait for keys ends where the script may type again.
+        if (wake_on_key && hold_until_ > now_ && next_ < tokens_.size()) until = std::min(until, hold_until_);
+        until = std::min(until, end_at_);
+        while (next_tick_ <= until) {
+            now_ = next_tick_;
+            next_tick_ += kUnitsPerSoundTick;
+            sound_host::tick();
+        }
+        now_ = std::max(now_, until);
+        check_end();
+    }
+
+    std::string directory() override { return options_.dir; }
+    bool printer_open() override { return true; }
+    bool printer_write(std::string_view bytes) override {
+        result_.printer.append(bytes);
+        return true;
+    }
+    [[noreturn]] void finish(int code) override { throw ProgramEnded{code}; }
+
+    Snapshot snapshot() const {
+        Snapshot s;
+        s.at = now_;
+        s.cells = screen().cells();
+        s.border = screen().border();
+        s.cursor_row = screen().abs_row();
+        s.cursor_col = screen().abs_col();
+        return s;
+    }
+
+private:
+    void check_end() {
+        if (now_ >= end_at_) throw RunOver{};
+    }
+
+    std::vector<ScriptToken> tokens_;
+    std::size_t next_ = 0;
+    VirtualOptions options_;
+    VirtualResult& result_;
+    Time now_ = 0;
+    Time next_tick_ = kUnitsPerSoundTick;
+    Time hold_until_ = 0;
+    Time end_at_ = ~Time{0};
+};
+
+}  // namespace
+
+VirtualResult run_virtual(const std::function<void()>& program, const VirtualOptions& options) {
+    VirtualResult result;
+    auto tokens = parse_key_script(options.keys, &result.error);
+    if (!tokens) {
+        result.exit_code = 2;
+        return result;
+    }
+    reset_console_state();
+    VirtualPlatform vp(std::move(*tokens), options, result);
+    install_platform(&vp);
+    sound_host::set_tone_listener([&](unsigned hz, unsigned divisor) {
+        result.tones.push_back({vp.now(), hz, divisor});
+    });
+    sound_host::reset();
+    try {
+        program();
+        result.exit_code = 0;
+        result.ended = true;
+    } catch (const ProgramEnded& e) {
+        result.exit_code = e.code;
+        result.ended = true;
+    } catch (const RunOver&) {
+        result.exit_code = 124;
+    }
+    sound_host::silence();
+    result.shots.push_back(vp.snapshot());
+    result.end_time = vp.now();
+    sound_host::set_tone_listener(nullptr);
+    install_platform(nullptr);
+    return result;
+}
+
+}  // namespace con
