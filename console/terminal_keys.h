@@ -1,0 +1,240 @@
+#pragma once
+// Turns the bytes a terminal sends into the PC's key codes.  Pure: bytes and
+// the time they were read go in, KeyCodes come out, so it is tested by
+// tables.  Every common form of a key is accepted (xterm, VT220, rxvt, the
+// Linux console, SS3 and CSI, with or without modifiers); a sequence that
+// names no PC key is dropped whole instead of leaking into the program as
+// stray characters.  A lone Esc is only known once nothing has followed it
+// for kEscWait.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/keycode.h"
+#include "console/time.h"
+
+namespace con {
+
+class KeyDecoder {
+public:
+    static constexpr Time kEscWait = 25 * kUnitsPerMs;
+
+    // Bytes read at `now`; decoded keys are appended to `out`.
+    void feed(std::string_view bytes, Time now, std::vector<KeyCode>& out) {
+        expire(now, out);
+        for (char c : bytes) byte(static_cast<std::uint8_t>(c), out);
+        if (state_ != State::Ground) since_ = now;
+    }
+
+    // Settles what the Esc rule decides once kEscWait has passed with no
+    // byte: a lone Esc becomes the Esc key, a cut-off sequence is dropped.
+    void expire(Time now, std::vector<KeyCode>& out) {
+        if (state_ == State::Ground || now < since_ + kEscWait) return;
+        if (state_ == State::Esc) out.push_back(KeyCode::character(kEsc));
+        state_ = State::Ground;
+    }
+
+    // When expire() will next have work, or nullopt when nothing is pending.
+    std::optional<Time> deadline() const {
+        if (state_ == State::Ground) return std::nullopt;
+        return since_ + kEscWait;
+    }
+
+private:
+    enum class State { Ground, Esc, Csi, CsiBracket, Ss3, Utf8 };
+
+    void byte(std::uint8_t b, std::vector<KeyCode>& out) {
+        switch (state_) {
+        case State::Ground: ground(b, out); return;
+        case State::Esc:
+            if (b == '[') {
+                start_params(State::Csi);
+            } else if (b == 'O') {
+                start_params(State::Ss3);
+            } else if (b == 0x1b) {
+                // Esc pressed twice: the first is a key of its own.
+                out.push_back(KeyCode::character(kEsc));
+            } else if (b < 0x20 || b == 0x7f) {
+                // A control byte cuts the sequence short: Esc, then that key.
+                out.push_back(KeyCode::character(kEsc));
+                state_ = State::Ground;
+                ground(b, out);
+            } else {
+                state_ = State::Ground;   // Alt plus a key: no PC key of ours
+            }
+            return;
+        case State::Csi:
+            if (seen_ == 0 && b == '[') {
+                state_ = State::CsiBracket;   // Linux console F1-F5
+                return;
+            }
+            if (b >= 0x30 && b <= 0x3f) {
+                param(b);
+            } else if (b >= 0x20 && b <= 0x2f) {
+                ++seen_;
+                private_ = true;              // intermediates: none of ours
+            } else if (b >= 0x40 && b <= 0x7e) {
+                state_ = State::Ground;
+                csi_final(b, out);
+            } else {
+                abort_sequence(b, out);
+            }
+            return;
+        case State::CsiBracket:
+            state_ = State::Ground;
+            if (b >= 'A' && b <= 'E') {
+                out.push_back(KeyCode::scan(static_cast<std::uint8_t>(scan::F1 + (b - 'A'))));
+            } else if (b < 0x20 || b == 0x7f) {
+                ground(b, out);
+            }
+            return;
+        case State::Ss3:
+            if ((b >= '0' && b <= '9') || b == ';') {
+                param(b);   // old xterm: ESC O 5 P for Ctrl-F1
+            } else if (b >= 0x40 && b <= 0x7e) {
+                state_ = State::Ground;
+                ss3_final(b, out);
+            } else {
+                abort_sequence(b, out);
+            }
+            return;
+        case State::Utf8:
+            if ((b & 0xc0) != 0x80) {
+                state_ = State::Ground;   // a broken character is dropped
+                ground(b, out);
+                return;
+            }
+            cp_ = (cp_ << 6) | (b & 0x3f);
+            if (--utf8_left_ == 0) {
+                state_ = State::Ground;
+                utf8_done(out);
+            }
+            return;
+        }
+    }
+
+    void ground(std::uint8_t b, std::vector<KeyCode>& out) {
+        if (b == 0x1b) {
+            state_ = State::Esc;
+        } else if (b == '\r' || b == '\n') {
+            out.push_back(KeyCode::character(kEnter));
+        } else if (b == 0x7f || b == 0x08) {
+            out.push_back(KeyCode::character(kBackspace));
+        } else if (b == 0) {
+            // Ctrl-Space: no key of ours, and a NUL would start an extended key.
+        } else if (b < 0x80) {
+            out.push_back(KeyCode::character(b));
+        } else if (b >= 0xc2 && b <= 0xf4) {
+            state_ = State::Utf8;
+            utf8_left_ = b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : 1;
+            utf8_min_ = utf8_left_ == 3 ? 0x10000 : utf8_left_ == 2 ? 0x800 : 0x80;
+            cp_ = b & (0x3f >> utf8_left_);
+        }
+        // Other high bytes are no start of a character: dropped.
+    }
+
+    void utf8_done(std::vector<KeyCode>& out) {
+        if (cp_ < utf8_min_) return;   // overlong form
+        int code = unicode_to_cp437(cp_);
+        // Glyphs of the control codes (a typed smiling face) would arrive as
+        // Ctrl keys; only the graphic characters 128-255 are taken.
+        if (code >= 128) out.push_back(KeyCode::character(static_cast<std::uint8_t>(code)));
+    }
+
+    void start_params(State s) {
+        state_ = s;
+        seen_ = 0;
+        first_ = -1;
+        in_first_ = true;
+        private_ = false;
+    }
+
+    void param(std::uint8_t b) {
+        ++seen_;
+        if (b >= '0' && b <= '9') {
+            if (in_first_) first_ = std::min(9999, std::max(first_, 0) * 10 + (b - '0'));
+        } else if (b == ';') {
+            if (in_first_ && first_ < 0) first_ = 1;   // an empty parameter is 1
+            in_first_ = false;
+        } else {
+            private_ = true;   // '<', '=', '>', '?', ':': reports, not keys
+        }
+    }
+
+    // A byte that cannot be part of the sequence: the sequence is dropped
+    // and the byte taken on its own (it may be Esc starting the next key).
+    void abort_sequence(std::uint8_t b, std::vector<KeyCode>& out) {
+        state_ = State::Ground;
+        ground(b, out);
+    }
+
+    static void push_scan(std::vector<KeyCode>& out, std::uint8_t s) {
+        out.push_back(KeyCode::scan(s));
+    }
+
+    // Keys named by the final byte alone (arrows, Home, End, F1-F4).
+    static bool letter_key(std::uint8_t b, std::vector<KeyCode>& out) {
+        switch (b) {
+        case 'A': push_scan(out, scan::Up); return true;
+        case 'B': push_scan(out, scan::Down); return true;
+        case 'C': push_scan(out, scan::Right); return true;
+        case 'D': push_scan(out, scan::Left); return true;
+        case 'H': push_scan(out, scan::Home); return true;
+        case 'F': push_scan(out, scan::End); return true;
+        case 'P': push_scan(out, scan::F1); return true;
+        case 'Q': push_scan(out, scan::F2); return true;
+        case 'R': push_scan(out, scan::F3); return true;
+        case 'S': push_scan(out, scan::F4); return true;
+        default: return false;
+        }
+    }
+
+    void csi_final(std::uint8_t b, std::vector<KeyCode>& out) {
+        if (private_) return;
+        if (b == '~') {
+            int n = first_ < 0 ? 0 : first_;
+            std::uint8_t s = 0;
+            switch (n) {
+            case 1: case 7: s = scan::Home; break;
+            case 2: s = scan::Ins; break;
+            case 3: s = scan::Del; break;
+            case 4: case 8: s = scan::End; break;
+            case 5: s = scan::PgUp; break;
+            case 6: s = scan::PgDn; break;
+            case 11: case 12: case 13: case 14: case 15:
+                s = static_cast<std::uint8_t>(scan::F1 + (n - 11));
+                break;
+            case 17: case 18: case 19: case 20: case 21:
+                s = static_cast<std::uint8_t>(scan::F6 + (n - 17));
+                break;
+            default: break;   // F11, F12, paste brackets...: nothing of ours
+            }
+            if (s) push_scan(out, s);
+            return;
+        }
+        // ESC [ A, ESC [ 1 ; 5 A: the key, whatever the modifiers.  A first
+        // parameter other than 1 is not a key (a cursor report ESC [ 24 ; 80 R).
+        if (first_ > 1) return;
+        letter_key(b, out);
+    }
+
+    void ss3_final(std::uint8_t b, std::vector<KeyCode>& out) {
+        if (letter_key(b, out)) return;
+        if (b == 'M') out.push_back(KeyCode::character(kEnter));   // keypad Enter
+    }
+
+    State state_ = State::Ground;
+    Time since_ = 0;            // when the pending sequence's last byte came
+    int seen_ = 0;              // parameter bytes of the sequence so far
+    int first_ = -1;            // its first numeric parameter, -1 when none
+    bool in_first_ = true;
+    bool private_ = false;      // a form no PC key uses
+    int utf8_left_ = 0;
+    char32_t utf8_min_ = 0;     // the least code point of the form begun
+    char32_t cp_ = 0;
+};
+
+}  // namespace con
