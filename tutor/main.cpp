@@ -1,0 +1,3 @@
+#include "tutor/tutor.h"
+
+void fretlark_main() { tutor::run_tutor(); }
