@@ -1,0 +1,155 @@
+// The keyboard routines on the virtual platform: the type-ahead buffer, the
+// waits, and the reply line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/platform.h"
+#include "console/virtual_platform.h"
+
+using namespace con;
+
+namespace {
+
+VirtualResult run(const std::string& keys, const std::function<void()>& body, long settle_ms = 1000) {
+    VirtualOptions o;
+    o.keys = keys;
+    o.settle = ms_to_units(settle_ms);
+    return run_virtual(body, o);
+}
+
+long now_ms() { return static_cast<long>(platform().now() / kUnitsPerMs); }
+
+}  // namespace
+
+TEST(KeyBuffer, OldestFirstWithExtendedKeysAsTwoBytes) {
+    KeyBuffer b;
+    b.push(KeyCode::character('a'));
+    b.push(KeyCode::scan(scan::F1));
+    b.push(KeyCode::character('b'));
+    EXPECT_EQ(b.keys(), 3u);
+    EXPECT_EQ(b.take_key(), KeyCode::character('a'));
+    EXPECT_EQ(b.take_byte(), 0);
+    EXPECT_EQ(b.take_byte(), scan::F1);
+    EXPECT_EQ(b.take_key(), KeyCode::character('b'));
+    EXPECT_TRUE(b.take_key().empty());
+}
+
+TEST(Keyboard, PollReadAndKeyPressed) {
+    std::vector<int> seen;
+    auto r = run("burst{ \"x\" F1 Up }", [&] {
+        while (!key_pressed()) {
+        }
+        KeyCode k = poll_key();
+        seen.push_back(k.code);
+        seen.push_back(key_pressed());
+        seen.push_back(read_key());
+        seen.push_back(read_key());
+        KeyCode up = poll_key();
+        seen.push_back(up.extended() ? up.code : -1);
+        seen.push_back(poll_key().empty());
+    });
+    EXPECT_EQ(seen, (std::vector<int>{'x', 1, 0, scan::F1, scan::Up, 1}));
+    EXPECT_TRUE(r.ended);
+}
+
+TEST(Keyboard, WaitKeyOrTimeout) {
+    // Ends at the time limit with nothing typed.
+    long t = -1;
+    run("+5000", [&] {
+        wait_key_or_timeout(2);
+        t = now_ms();
+    });
+    EXPECT_EQ(t, 2000);
+
+    // Ends at a new press and leaves the key queued; a key already waiting
+    // does not end it.
+    std::vector<int> got;
+    run("burst{ \"a\" } +700 \"b\"", [&] {
+        while (!key_pressed()) {
+        }
+        wait_key_or_timeout(0);
+        got.push_back(static_cast<int>(now_ms()));
+        got.push_back(read_key());
+        got.push_back(read_key());
+    });
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_GE(got[0], 700);
+    EXPECT_LT(got[0], 720);
+    EXPECT_EQ(got[1], 'a');
+    EXPECT_EQ(got[2], 'b');
+}
+
+TEST(Keyboard, DelayMovesTheClockExactly) {
+    Time t = 0;
+    run("", [&] {
+        for (int i = 0; i < 1000; ++i) delay_ms(3);
+        t = platform().now();
+    }, 5000);
+    EXPECT_EQ(t, ms_to_units(3000));
+}
+
+TEST(ReadLine, RepliesAndEcho) {
+    struct Case { const char* keys; bool mark; const char* reply; const char* row1; int rows_used; };
+    const Case cases[] = {
+        {"\"  Bob  \" Enter", true, "Bob", "Name?   Bob  ", 1},
+        {"\"abx\" Backspace \"c\" Enter", false, "abc", "Nameabc ", 1},
+        {"F1 \"z\" Up Enter", false, "z", "Namez ", 1},
+        {"\"a,b\" Enter \"ok\" Enter", true, "ok", "Name? a,b", 3},
+        {"Enter", true, "", "Name? ", 1},
+    };
+    for (const Case& c : cases) {
+        std::string reply = "unset";
+        int row = 0;
+        auto r = run(c.keys, [&] {
+            reply = read_line("Name", c.mark);
+            row = cursor_row();
+        });
+        EXPECT_EQ(reply, c.reply) << c.keys;
+        std::string row1 = r.last().text(1, 1, static_cast<int>(std::string(c.row1).size()));
+        EXPECT_EQ(row1, c.row1) << c.keys;
+        EXPECT_EQ(row, c.rows_used + 1) << c.keys << ": a line break follows the reply";
+        if (c.rows_used == 3) {
+            EXPECT_EQ(r.last().text(2, 1, 15), "Redo from start");
+            EXPECT_EQ(r.last().text(3, 1, 8), "Name? ok");
+        }
+    }
+}
+
+TEST(ReadLine, KeepLineLeavesTheCursorAfterTheReply) {
+    int row = 0, col = 0;
+    run("\"hi\" Enter", [&] {
+        move_cursor(25, 10);
+        read_line("?", false, true);
+        row = cursor_row();
+        col = cursor_col();
+    });
+    EXPECT_EQ(row, 25);
+    EXPECT_EQ(col, 13);
+}
+
+TEST(Ending, EndProgramAndIllegalFunctionCall) {
+    auto ended = run("", [] {
+        write_text("bye");
+        end_program(7);
+    });
+    EXPECT_TRUE(ended.ended);
+    EXPECT_EQ(ended.exit_code, 7);
+
+    auto error = run("+100 \"k\"", [] {
+        move_cursor(3, 1);
+        illegal_function_call();
+    });
+    EXPECT_EQ(error.exit_code, 5);
+    EXPECT_EQ(error.last().text(3, 1, 21), "Illegal function call");
+    EXPECT_EQ(error.last().text(4, 1, 31), "Hit any key to return to system");
+    EXPECT_GE(error.end_time, ms_to_units(100)) << "it ends only after a key";
+}
+
+TEST(Cp437, Utf8LiteralsBecomeCodePageBytes) {
+    EXPECT_EQ(cp437("╔═╗ a█"), std::string("\xC9\xCD\xBB a\xDB"));
+    EXPECT_EQ(cp437("€"), "?");
+}
