@@ -1,0 +1,42 @@
+# Sourced by ./run and ./test: makes sure the build packages are installed
+# (as root with apt-get; otherwise prints the command to run) and configures
+# the build folder given as $1 with the CMake options that follow.
+PACKAGES="g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev tmux"
+
+missing_packages() {
+    local missing=""
+    for p in $PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    echo "$missing"
+}
+
+ensure_packages() {
+    command -v dpkg-query >/dev/null 2>&1 || return 0   # not Debian: trust the host
+    local missing
+    missing=$(missing_packages)
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" = 0 ]; then
+        echo "Installing build packages:$missing" >&2
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq >&2 && apt-get install -y -qq $missing >&2 || {
+            echo "apt-get could not install:$missing" >&2
+            return 1
+        }
+    else
+        echo "These build packages are missing:$missing" >&2
+        echo "Install them with:  sudo apt-get install -y$missing" >&2
+        return 1
+    fi
+}
+
+configure() {
+    local dir=$1
+    shift
+    mkdir -p "$dir"
+    cmake -S "$ROOT" -B "$dir" -DPROGRAM_DIRS="tutor;instrument;reader" -DCONSOLE_SOUND_STUB=OFF "$@" \
+        >"$dir/configure.log" 2>&1 || {
+        cat "$dir/configure.log" >&2
+        return 1
+    }
+}
