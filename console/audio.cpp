@@ -1,0 +1,208 @@
+// The real owner of the sound player.  When a PCM device opens, the audio
+// thread renders the generator's square wave and steps the player by the
+// samples it has rendered, so the notes run on the device's own clock and
+// never drift from what is heard.  When none opens (a headless machine), the
+// same thread steps the player on the monotonic clock against absolute
+// deadlines, silently.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "console/sound_audio.h"
+#include "console/sound_host.h"
+#include "console/sound_synth.h"
+#include "console/time.h"
+
+#if HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
+namespace con {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using sound::HostAudioMode;
+
+std::mutex g_control;                  // start and stop
+std::thread g_thread;
+std::atomic<bool> g_stop{false};
+std::atomic<HostAudioMode> g_mode{HostAudioMode::Stopped};
+
+std::mutex g_stats_mutex;
+sound::DeviceLatency g_stats;
+
+// The time of sound tick k after the start: k * 2048 / 1193180 s, exact to
+// the nanosecond however long the run.
+Clock::duration tick_offset(std::uint64_t k) {
+    constexpr std::uint64_t kClock = 1'193'180;
+    std::uint64_t cycles = k * (kUnitsPerSoundTick / 1000);
+    std::uint64_t ns = cycles / kClock * 1'000'000'000 + cycles % kClock * 1'000'000'000 / kClock;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns));
+}
+
+void run_timer() {
+    g_mode = HostAudioMode::Timer;
+    Clock::time_point start = Clock::now();
+    std::uint64_t k = 1;
+    while (!g_stop.load(std::memory_order_relaxed)) {
+        Clock::time_point deadline = start + tick_offset(k);
+        Clock::time_point now = Clock::now();
+        if (now < deadline) {
+            std::this_thread::sleep_until(deadline);
+            continue;
+        }
+        sound_host::tick();
+        ++k;
+        // Far behind (the machine was suspended): carry on from now rather
+        // than racing through the backlog.
+        if (now - deadline > std::chrono::milliseconds(200)) {
+            start = now;
+            k = 1;
+        }
+    }
+}
+
+#if HAVE_ALSA
+
+// ALSA reports probe failures on stderr unless told otherwise; that would
+// tear the full-screen display.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+constexpr unsigned kRate = sound::SquareSynth::kDefaultRate;
+constexpr unsigned kLatencyUs = 20'000;
+double g_latency_sum_ms = 0;
+
+void note_latency(double ms) {
+    std::lock_guard lock(g_stats_mutex);
+    ++g_stats.entries;
+    g_latency_sum_ms += ms;
+    g_stats.mean_ms = g_latency_sum_ms / static_cast<double>(g_stats.entries);
+    if (ms > g_stats.max_ms) g_stats.max_ms = ms;
+}
+
+// Plays until stopped (true) or until the device fails (false).
+bool run_device() {
+    snd_lib_error_set_handler(quiet_alsa);
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1, kLatencyUs) < 0) {
+        snd_pcm_close(pcm);
+        return false;
+    }
+    snd_pcm_uframes_t buffer = 0, period = 0;
+    if (snd_pcm_get_params(pcm, &buffer, &period) < 0 || period == 0) {
+        snd_pcm_close(pcm);
+        return false;
+    }
+    {
+        std::lock_guard lock(g_stats_mutex);
+        g_stats = {};
+        g_stats.sample_rate = kRate;
+        g_stats.buffer_frames = static_cast<unsigned>(buffer);
+        g_stats.period_frames = static_cast<unsigned>(period);
+        g_latency_sum_ms = 0;
+    }
+    g_mode = HostAudioMode::Device;
+
+    // Ticks against samples in exact integers: a sample is 1193180 steps, a
+    // sound tick 2048 * kRate steps.
+    constexpr std::int64_t kSampleSteps = 1'193'180;
+    constexpr std::int64_t kTickSteps = 2048 * static_cast<std::int64_t>(kRate);
+    std::int64_t phase = -kTickSteps;
+
+    sound::SquareSynth synth(kRate);
+    std::vector<std::int16_t> block(period);
+    std::vector<std::size_t> changes;   // offsets in the block where the pitch changed
+    bool ok = true;
+    while (ok && !g_stop.load(std::memory_order_relaxed)) {
+        snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm);
+        if (avail < 0) {
+            ok = snd_pcm_recover(pcm, static_cast<int>(avail), 1) >= 0;
+            continue;
+        }
+        if (static_cast<snd_pcm_uframes_t>(avail) < period) {
+            snd_pcm_wait(pcm, 10);
+            continue;
+        }
+        changes.clear();
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            phase += kSampleSteps;
+            bool ticked = false;
+            for (; phase >= 0; phase -= kTickSteps) {
+                sound_host::tick();
+                ticked = true;
+            }
+            // A change from a tick is an entry starting; others are tone_on
+            // and tone_off from the program.
+            if (unsigned d = sound::generator_divisor(); d != synth.divisor()) {
+                synth.set_divisor(d);
+                if (ticked) changes.push_back(i);
+            }
+            block[i] = synth.next_pcm();
+        }
+        snd_pcm_sframes_t delay = 0;
+        bool measured = snd_pcm_delay(pcm, &delay) >= 0;
+        std::size_t done = 0;
+        while (ok && done < block.size() && !g_stop.load(std::memory_order_relaxed)) {
+            snd_pcm_sframes_t n = snd_pcm_writei(pcm, block.data() + done, block.size() - done);
+            if (n == -EAGAIN) {
+                snd_pcm_wait(pcm, 10);
+            } else if (n < 0) {
+                ok = snd_pcm_recover(pcm, static_cast<int>(n), 1) >= 0;
+            } else {
+                done += static_cast<std::size_t>(n);
+            }
+        }
+        if (measured)
+            for (std::size_t at : changes) note_latency(1000.0 * static_cast<double>(delay + static_cast<snd_pcm_sframes_t>(at)) / kRate);
+    }
+    snd_pcm_drop(pcm);   // what is still buffered is cut at once
+    snd_pcm_close(pcm);
+    return ok;
+}
+
+#endif
+
+void start(bool allow_device) {
+    std::lock_guard lock(g_control);
+    if (g_thread.joinable()) return;
+    g_stop = false;
+    g_mode = HostAudioMode::Opening;
+    g_thread = std::thread([allow_device] {
+#if HAVE_ALSA
+        if (allow_device && run_device()) return;
+#else
+        (void)allow_device;
+#endif
+        if (!g_stop.load()) run_timer();
+    });
+}
+
+}  // namespace
+
+namespace sound {
+HostAudioMode host_audio_mode() { return g_mode.load(); }
+void start_host_timer() { start(false); }
+DeviceLatency device_latency() {
+    std::lock_guard lock(g_stats_mutex);
+    return g_stats;
+}
+}  // namespace sound
+
+namespace sound_host {
+
+void start_host_audio() { start(true); }
+
+void stop_host_audio() {
+    std::lock_guard lock(g_control);
+    if (!g_thread.joinable()) return;
+    g_stop = true;
+    g_thread.join();
+    g_mode = HostAudioMode::Stopped;
+}
+
+}  // namespace sound_host
+}  // namespace con
