@@ -1,0 +1,67 @@
+#pragma once
+// Reading the programs' files.  A name is looked up in the program's current
+// directory (platform().directory()) only: the exact name first, then an
+// entry whose name matches it ignoring ASCII letter case, as names matched on
+// the original system.  Text files follow the PC's line rules, widened to
+// the line ends of this host:
+//   - a line ends at CR, and an LF right after the CR belongs to that end;
+//   - a lone LF also ends a line (files written here end lines so);
+//   - byte 26 (Ctrl-Z) or the physical end ends the file; nothing after a
+//     byte 26 is read;
+//   - reading past the end gives empty lines.
+// A read error after the open is kept (error()) and reads as the end.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace con {
+
+class InFile {
+public:
+    InFile() = default;
+    ~InFile();
+    InFile(const InFile&) = delete;
+    InFile& operator=(const InFile&) = delete;
+
+    // Opens `name` for reading; any file open before is closed first.  Fails
+    // for an empty name, a name with '/' or NUL, a name found nowhere, and
+    // anything that is not a regular file (a directory, a device, a pipe).
+    bool open(std::string_view name);
+    void close();
+    bool is_open() const { return fd_ >= 0; }
+
+    // Bytes: the next one, or -1 at the physical end (or after an error).
+    int read_byte();
+    int peek_byte();
+
+    // Lines.  at_end(): the file has ended by the rules above.
+    bool at_end();
+    // Stores the first `max` characters of the next line in out[0..] and
+    // skips the rest of it with its line end; returns how many were stored.
+    std::size_t read_line(char* out, std::size_t max);
+    void skip_line() { read_line(nullptr, 0); }
+
+    // Positions: offset of the next byte to read; back to the start; to an
+    // offset told before.  Seeking clears the end but not a kept error.
+    std::uint64_t tell() const { return buf_start_ + pos_; }
+    void rewind() { seek(0); }
+    void seek(std::uint64_t offset);
+
+    // The host's error number of the first failed read since the open, 0
+    // when none failed.
+    int error() const { return error_; }
+
+private:
+    bool fill();   // false at the physical end or on an error
+
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    int fd_ = -1;
+    int error_ = 0;
+    bool eof_ = false;               // the physical end was met at buf_start_ + len_
+    std::uint64_t buf_start_ = 0;    // file offset of buf_[0]
+    std::size_t pos_ = 0, len_ = 0;
+    unsigned char buf_[kBufferSize];
+};
+
+}  // namespace con

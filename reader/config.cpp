@@ -1,0 +1,143 @@
+#include "reader/config.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "reader/menumake.h"
+#include "reader/music.h"
+#include "reader/vermo.h"
+#include "reader/viewer.h"
+
+namespace vermo {
+
+Bounded<34> TITLESTR[6];
+std::uint8_t TITLELENGTH = 4;
+bool CENTER = false;
+int TOTAL = 0;
+std::uint8_t MAXLENGTH = 4;
+Bounded<12> FILENAME[kMaxChapters + 1];
+std::int16_t CC = 1;
+Bounded<70> TEMPSTR;
+con::InFile INFILE;
+
+namespace {
+
+constexpr std::string_view kConfigName = "book.cfg";
+constexpr std::size_t kTitleKept = 68;   // characters of a chapter title kept
+
+// A failing disc under BOOK.CFG: the run stops at once, and the host's error
+// number is both shown and the exit code.
+void check_config_read() {
+    const int error = INFILE.error();
+    if (error == 0) return;
+    const int code = error > 0 && error < 256 ? error : 255;
+    set_window(1, 1, 80, 25);
+    con::set_colours(15, 0);
+    con::clear_screen();
+    con::write_text("I/O error " + std::to_string(code) + " reading BOOK.CFG", true);
+    con::end_program(code);
+}
+
+template <std::size_t N>
+void read_config_line(Bounded<N>& s) {
+    read_into(s);
+    check_config_read();
+}
+
+}  // namespace
+
+void GETCFG() {
+    CC = 1;
+    MAXLENGTH = 4;
+    FILENAME[1] = kConfigName;
+    CHECKFILE();
+
+    for (int k = 1; k <= 5; ++k) read_config_line(TITLESTR[k]);
+    TITLELENGTH = MAXLENGTH;
+    for (int k = 1; k <= 5; ++k)
+        if (TITLESTR[k].size() > TITLELENGTH) TITLELENGTH = static_cast<std::uint8_t>(TITLESTR[k].size());
+    for (int k = 1; k <= 5; ++k) {
+        while (TITLESTR[k].size() < TITLELENGTH) {
+            TITLESTR[k].append(' ');
+            if (TITLESTR[k].size() < TITLELENGTH) TITLESTR[k].prepend(' ');
+        }
+    }
+
+    read_config_line(TEMPSTR);
+    if (TEMPSTR == "no sound") MUSICON = false;
+    read_config_line(TEMPSTR);
+    CENTER = TEMPSTR == "center";
+
+    TOTAL = 0;
+    for (int line = 0; line < kMaxChapters; ++line) {
+        read_config_line(TEMPSTR);
+        if (TEMPSTR.empty()) continue;
+        ++TOTAL;
+        MENUSTR[TOTAL] = TEMPSTR.view().substr(0, kTitleKept);
+        if (MENUSTR[TOTAL].size() > MAXLENGTH) MAXLENGTH = static_cast<std::uint8_t>(MENUSTR[TOTAL].size());
+    }
+    for (int k = 1; k <= TOTAL; ++k) read_config_line(FILENAME[k]);
+}
+
+void ADDCFG() {
+    ++TOTAL;
+    MENUSTR[TOTAL] = "QUIT";
+    const int entries = TOTAL;
+    for (int k = 1; k <= entries; ++k) {
+        MenuEntry framed;
+        framed.append(' ');
+        for (char c : MENUSTR[k].view()) framed.append(c);
+        framed.append(' ');
+        MENUSTR[k] = framed;
+        TOTAL = k;   // LENGTHEN works on entry TOTAL
+        LENGTHEN();
+    }
+    TOTAL = entries;
+}
+
+// Pads entry TOTAL to MAXLENGTH + 2.  The entry's capacity is that width for
+// the longest titles too, so the padding always ends.
+void LENGTHEN() {
+    MenuEntry& entry = MENUSTR[TOTAL];
+    std::size_t width = static_cast<std::size_t>(MAXLENGTH) + 2;
+    if (width > MenuEntry::capacity()) width = MenuEntry::capacity();
+    while (entry.size() < width) {
+        entry.append(' ');
+        if (CENTER && entry.size() < width) entry.prepend(' ');
+    }
+}
+
+void CHECKFILE() {
+    const Bounded<12>& name = FILENAME[CC];
+    const bool config = name == kConfigName;
+    if (INFILE.open(name)) {
+        if (!config) {
+            FIRSTTIME = true;
+            FIRSTINFO();
+        }
+        return;
+    }
+    set_window(1, 1, 80, 25);
+    con::set_colours(MAINTEXT, MAINBACK);
+    con::clear_screen();
+    con::write_text("CANNOT READ FILE: ", false);
+    con::write_text(name, true);
+    con::write_text("", true);
+    con::write_text("Perhaps it is missing or misplaced.", true);
+    if (!config) {
+        con::write_text("Press any key to return to menu.", true);
+        con::write_text("", true);
+        con::read_key();
+        con::clear_screen();
+        return;
+    }
+    con::set_colours(15, 0);
+    con::clear_screen();
+    con::write_text("", true);
+    con::write_text("Cannot find file BOOK.CFG, which is essential.", true);
+    con::write_text("Press any key to return to DOS", true);
+    con::read_key();
+    EXITPROC();
+}
+
+}  // namespace vermo

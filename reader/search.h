@@ -1,0 +1,5 @@
+#pragma once
+// Searching a chapter.
+namespace vermo {
+void SEARCH();
+}

@@ -1,0 +1,287 @@
+#include "reader/viewer.h"
+
+#include <vector>
+
+#include "console/console.h"
+#include "reader/config.h"
+#include "reader/menumake.h"
+#include "reader/music.h"
+#include "reader/printing.h"
+#include "reader/search.h"
+
+namespace vermo {
+
+Bounded<80> THING[kBufferLines + 1];
+int DC = 0;
+int LIMIT = kNoEnd;
+std::int64_t FILECOUNT = 0;
+bool MORE = false;
+bool LESS = false;
+int REDUCE = 0;
+bool FIRSTTIME = true;
+
+namespace {
+
+// g_starts[k] is the file offset of line k * 300 + 1; g_next_line is the
+// file line that INFILE gives next.  Buffers only ever start on such lines,
+// and every line before the buffer has been read once, so a backward move
+// finds its start here.
+std::vector<std::uint64_t> g_starts;
+std::int64_t g_next_line = 1;
+
+void note_line_start() {
+    if ((g_next_line - 1) % kMoveLines != 0) return;
+    const auto k = static_cast<std::size_t>((g_next_line - 1) / kMoveLines);
+    if (k == g_starts.size()) g_starts.push_back(INFILE.tell());
+}
+
+void read_next(Bounded<80>& into) {
+    note_line_start();
+    read_into(into);
+    ++g_next_line;
+}
+
+void from_start() {
+    INFILE.rewind();
+    g_next_line = 1;
+}
+
+// Places INFILE at file line n (from 1) through the nearest kept offset.
+void go_to_line(std::int64_t n) {
+    if (g_starts.empty()) {
+        from_start();
+    } else {
+        std::size_t k = static_cast<std::size_t>((n - 1) / kMoveLines);
+        if (k >= g_starts.size()) k = g_starts.size() - 1;
+        INFILE.seek(g_starts[k]);
+        g_next_line = static_cast<std::int64_t>(k) * kMoveLines + 1;
+    }
+    while (g_next_line < n) {
+        note_line_start();
+        INFILE.skip_line();
+        ++g_next_line;
+    }
+}
+
+void DISCARDKEYS() {
+    while (con::key_pressed()) U = con::read_key();
+}
+
+// Above 15 becomes 0, below 0 becomes 15.
+void wrap(std::int16_t& colour) {
+    if (colour > 15) colour = 0;
+    if (colour < 0) colour = 15;
+}
+
+void status_line(int fg, std::string_view text) {
+    set_window(1, 25, 80, 25);
+    con::set_colours(fg, WINBACK);
+    con::clear_screen();
+    con::write_text(text, false);
+    set_window(1, 1, 80, 24);
+    con::set_colours(MAINTEXT, MAINBACK);
+}
+
+}  // namespace
+
+std::size_t line_index_size() { return g_starts.size(); }
+
+void MENUBAR() {
+    wrap(WINBACK);
+    wrap(WINTEXT);
+    status_line(WINTEXT, "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit. ");
+}
+
+void WAIT() { status_line(WINTEXT + 16, "                      Loading file, please wait one moment"); }
+
+void FIRSTINFO() {
+    g_starts.clear();   // a new chapter
+    GETFIRST();
+    MENUBAR();
+    DC = LIMIT > 23 ? 24 : LIMIT;
+    DISPLAY();
+    SOUNDDOWN();
+}
+
+void GETFIRST() {
+    WAIT();
+    LIMIT = kNoEnd;
+    LESS = false;
+    DC = 0;
+    from_start();
+    for (;;) {
+        if (INFILE.at_end()) {
+            LIMIT = DC;
+            FILECOUNT = DC;
+            MORE = false;
+            MENUBAR();
+            return;
+        }
+        ++DC;
+        read_next(THING[DC]);
+        if (DC == 24 && FIRSTTIME) FIRSTDISPLAY();
+        if (DC == kBufferLines) {
+            MORE = true;
+            FILECOUNT = kBufferLines;
+            MENUBAR();
+            return;
+        }
+    }
+}
+
+void FIRSTDISPLAY() {
+    SOUNDUP();
+    FIRSTTIME = false;
+    set_window(1, 1, 80, 24);
+    con::set_colours(MAINTEXT, MAINBACK);
+    con::clear_screen();
+    for (int i = 1; i <= 23; ++i) con::write_text(THING[i], true);
+    con::write_text(THING[24], false);
+}
+
+void DOSOMETHING() {
+    con::clear_screen();
+    if (DC > LIMIT) DC = LIMIT;
+    if (DC > 23) {
+        for (int i = DC - 23; i <= DC - 1; ++i) con::write_text(THING[i], true);
+    } else if (DC > 1) {
+        for (int i = 1; i <= DC - 1; ++i) con::write_text(THING[i], true);
+    }
+    if (DC >= 1) con::write_text(THING[DC], false);
+}
+
+void GETMORE() {
+    if (!MORE) return;
+    LESS = true;
+    DC -= kMoveLines;
+    FILECOUNT += kMoveLines;
+    for (int i = 1; i <= kBufferLines - kMoveLines; ++i) THING[i] = THING[i + kMoveLines];
+    for (int i = kBufferLines - kMoveLines + 1; i <= kBufferLines; ++i) {
+        if (INFILE.at_end()) {
+            MORE = false;
+            LIMIT = i - 1;
+            MENUBAR();
+            DISCARDKEYS();
+            return;
+        }
+        read_next(THING[i]);
+    }
+    MORE = true;
+    DISCARDKEYS();
+}
+
+void GETLESS() {
+    if (!LESS) return;
+    MORE = true;
+    FILECOUNT -= kBufferLines;
+    if (FILECOUNT > kMoveLines) {
+        REDUCE = kMoveLines;
+        LESS = true;
+    } else {
+        REDUCE = static_cast<int>(FILECOUNT);
+        LESS = false;
+    }
+    FILECOUNT -= REDUCE;
+    go_to_line(FILECOUNT + 1);
+    for (int i = 1; i <= kBufferLines; ++i) read_next(THING[i]);
+    FILECOUNT += kBufferLines;
+    DC += REDUCE;
+    LIMIT = kNoEnd;
+    DISCARDKEYS();
+}
+
+bool DISPLAYPASS() {
+    U = upcase(con::read_key());
+    PINK();
+    if (U == 'P') {
+        PRINTIT();
+        U = kNoKey;
+    }
+    if (U == 'S') SEARCH();
+    if (U == 'Q') return false;
+    if (U == 'T') MUSICON = !MUSICON;
+    // The word processor's cursor keys.
+    if (U == 5) U = 72;
+    if (U == 24) U = 80;
+    if (U == 18) U = 73;
+    if (U == 11) {   // Ctrl-K X leaves
+        U = upcase(con::read_key());
+        if (U == 24 || U == 'X') U = 27;
+    }
+    if (U == 17) {   // Ctrl-Q R top, Ctrl-Q C end, Ctrl-Q F search
+        U = upcase(con::read_key());
+        if (U == 18 || U == 'R') U = 71;
+        if (U == 3 || U == 'C') U = 79;
+        if (U == 6 || U == 'F') SEARCH();
+    }
+    if (U == 0) {
+        U = con::read_key();
+        switch (U) {
+        case 59: HELP(); break;
+        case 75: case 61: --MAINBACK; break;
+        case 77: case 62: ++MAINBACK; break;
+        case 63: --MAINTEXT; break;
+        case 64: ++MAINTEXT; break;
+        case 65: --WINBACK; MENUBAR(); break;
+        case 66: ++WINBACK; MENUBAR(); break;
+        case 67: --WINTEXT; MENUBAR(); break;
+        case 68: ++WINTEXT; MENUBAR(); break;
+        default: break;
+        }
+    }
+    wrap(MAINTEXT);
+    wrap(MAINBACK);
+    con::set_colours(MAINTEXT, MAINBACK);
+
+    // Typed characters and the second bytes of extended keys share these
+    // codes: "H" is Up, "I" PgUp, "G" Home, "O" End, "J" help.  The tests
+    // run in turn, since End's buffer moves may leave a newly typed key in U.
+    if (U == 72 && DC > 24) --DC;
+    if (U == 80 && DC < LIMIT) ++DC;
+    if (U == 81) DC = DC + 23 < LIMIT ? DC + 23 : LIMIT;
+    if (U == 73) DC = DC > 47 ? DC - 23 : 24;
+    if (U == 71) {
+        GETFIRST();
+        DC = 24;
+    }
+    if (U == 79) {
+        WAIT();
+        while (DC < LIMIT) {
+            ++DC;
+            if (DC > 375) GETMORE();
+        }
+        MENUBAR();
+    }
+    if (U >= '1' && U <= '9') AUTOMATIC();
+    if (U == 74) HELP();
+
+    DOSOMETHING();
+    if (DC > 375) {
+        WAIT();
+        GETMORE();
+        MENUBAR();
+    }
+    if (DC < 25) {
+        WAIT();
+        GETLESS();
+        MENUBAR();
+    }
+    return true;
+}
+
+void DISPLAY() {
+    if (LIMIT < 24) {
+        TWINKLE();
+        DOSOMETHING();
+    }
+    if (LIMIT > 23) {
+        DC = 24;
+        TWINKLE();
+        DOSOMETHING();
+    }
+    while (U != 27) {
+        if (!DISPLAYPASS()) return;
+    }
+}
+
+}  // namespace vermo
