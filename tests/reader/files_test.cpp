@@ -1,0 +1,173 @@
+// The programs' file access: names looked up as on the original system, the
+// text-file line rules, positions, and read errors.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "book_fixture.h"
+#include "console/files.h"
+
+namespace {
+
+// Runs `body` with the folder as the program's current directory.
+void in_folder(const book::Folder& f, const std::function<void()>& body) {
+    con::VirtualOptions options;
+    options.dir = f.path();
+    con::VirtualResult r = con::run_virtual(body, options);
+    EXPECT_TRUE(r.ended);
+}
+
+std::vector<std::string> all_lines(con::InFile& in, std::size_t max = 200) {
+    std::vector<std::string> lines;
+    std::string buf(max, '\0');
+    while (!in.at_end() && lines.size() < 1000) lines.emplace_back(buf.data(), in.read_line(buf.data(), max));
+    return lines;
+}
+
+std::string first_line(const book::Folder& f, const std::string& name) {
+    std::string got = "(not opened)";
+    in_folder(f, [&] {
+        con::InFile in;
+        if (!in.open(name)) return;
+        std::vector<std::string> lines = all_lines(in);
+        got = lines.empty() ? "" : lines.front();
+    });
+    return got;
+}
+
+TEST(LineRules, EndsOfLinesAndOfTheFile) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\n\rb", {"a", "", "b"}},           // LF then CR: two line ends
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"abc", {"abc"}},                     // no final line end
+        {"", {}},
+        {"a\x1a" "b\r\n", {"a"}},            // nothing after byte 26 is read
+        {"\x1a" "a\r\n", {}},
+        {"a\r\n\x1a", {"a"}},
+        {"tab\there\x01\x7f\r\n", {"tab\there\x01\x7f"}},
+    };
+    book::Folder f;
+    for (const Case& c : cases) {
+        f.write("t.txt", c.bytes);
+        in_folder(f, [&] {
+            con::InFile in;
+            ASSERT_TRUE(in.open("t.txt"));
+            EXPECT_EQ(all_lines(in), c.lines) << testing::PrintToString(c.bytes);
+            // Past the end: empty lines, no error.
+            char buf[8];
+            EXPECT_EQ(in.read_line(buf, 8), 0u);
+            EXPECT_TRUE(in.at_end());
+            EXPECT_EQ(in.error(), 0);
+        });
+    }
+}
+
+TEST(LineRules, LongLinesKeepTheirStartAndLineEndsSpanBlocks) {
+    book::Folder f;
+    // A CR as the last byte of the first 64 KiB block and its LF as the first
+    // of the next must still make one line end.
+    std::string bytes(65535, 'x');
+    bytes += "\r\nnext\r\n";
+    bytes += std::string(200000, 'y') + "\nlast";
+    f.write("t.txt", bytes);
+    in_folder(f, [&] {
+        con::InFile in;
+        ASSERT_TRUE(in.open("t.txt"));
+        std::vector<std::string> lines = all_lines(in, 80);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0], std::string(80, 'x'));
+        EXPECT_EQ(lines[1], "next");
+        EXPECT_EQ(lines[2], std::string(80, 'y'));
+        EXPECT_EQ(lines[3], "last");   // the line after the long one comes whole
+    });
+    f.write("u.txt", "abcdefgh\r\nxy\r\n");
+    in_folder(f, [&] {
+        con::InFile in;
+        ASSERT_TRUE(in.open("u.txt"));
+        EXPECT_EQ(all_lines(in, 5), (std::vector<std::string>{"abcde", "xy"}));
+    });
+}
+
+TEST(Positions, SeekToAToldOffsetAndRewind) {
+    book::Folder f;
+    f.write("t.txt", book::numbered(50000));   // several blocks
+    in_folder(f, [&] {
+        con::InFile in;
+        ASSERT_TRUE(in.open("t.txt"));
+        char buf[20];
+        std::uint64_t at_3 = 0, at_40000 = 0;
+        for (int n = 1; n <= 45000; ++n) {
+            if (n == 3) at_3 = in.tell();
+            if (n == 40000) at_40000 = in.tell();
+            in.skip_line();
+        }
+        in.seek(at_3);
+        EXPECT_EQ(std::string(buf, in.read_line(buf, 20)), "Line 3");
+        in.seek(at_40000);
+        EXPECT_EQ(std::string(buf, in.read_line(buf, 20)), "Line 40000");
+        all_lines(in);
+        in.seek(at_40000);   // back from the end
+        EXPECT_FALSE(in.at_end());
+        EXPECT_EQ(std::string(buf, in.read_line(buf, 20)), "Line 40000");
+        in.rewind();
+        EXPECT_EQ(in.read_byte(), 'L');
+        EXPECT_EQ(in.peek_byte(), 'i');
+    });
+}
+
+TEST(Lookup, NamesAsOnTheOriginalSystem) {
+    book::Folder f;
+    f.write("chap1.txt", "lower\n");
+    f.write("Mixed.Txt", "mixed\n");
+    f.write("both.txt", "exact\n");
+    f.write("BOTH.TXT", "upper\n");
+    ::mkdir((f.path() + "/sub").c_str(), 0755);
+    f.write("sub/inner.txt", "inner\n");
+    ::mkdir((f.path() + "/folder.txt").c_str(), 0755);
+    ::mkfifo((f.path() + "/pipe.txt").c_str(), 0644);
+
+    EXPECT_EQ(first_line(f, "chap1.txt"), "lower");
+    EXPECT_EQ(first_line(f, "CHAP1.TXT"), "lower");
+    EXPECT_EQ(first_line(f, "mixed.txt"), "mixed");
+    EXPECT_EQ(first_line(f, "both.txt"), "exact");   // the exact name first
+    EXPECT_EQ(first_line(f, "BOTH.TXT"), "upper");
+    EXPECT_EQ(first_line(f, "Both.txt"), "upper");   // several matches: the first in byte order
+    // No other folder is searched, and only regular files open; a pipe must
+    // not hang the open.
+    for (const char* name : {"sub/inner.txt", "../x", "/etc/passwd", "", "sub", "folder.txt",
+                             "pipe.txt", "missing.txt", "."})
+        EXPECT_EQ(first_line(f, name), "(not opened)") << name;
+    EXPECT_EQ(first_line(f, std::string("chap1.txt\0x", 11)), "(not opened)");
+}
+
+TEST(ReadErrors, AFailedReadIsKeptAndReadsAsTheEnd) {
+    book::Folder f;
+    // Reading this file fails with an I/O error at its first byte.
+    f.symlink("bad.txt", "/proc/self/mem");
+    in_folder(f, [&] {
+        con::InFile in;
+        ASSERT_TRUE(in.open("bad.txt"));
+        EXPECT_TRUE(in.at_end());
+        EXPECT_EQ(in.error(), EIO);
+        char buf[4];
+        EXPECT_EQ(in.read_line(buf, 4), 0u);
+        in.rewind();
+        EXPECT_EQ(in.error(), EIO);
+        EXPECT_TRUE(in.open("bad.txt"));   // a new open starts afresh
+        EXPECT_EQ(in.error(), 0);
+    });
+}
+
+}  // namespace
