@@ -1,0 +1,27 @@
+// A program's real run: the terminal platform, the host's audio, the entry.
+#include "console/run_real.h"
+
+#include "console/console.h"
+#include "console/console_state.h"
+#include "console/sound_host.h"
+#include "console/terminal.h"
+
+#include <cstdlib>
+#include <cstring>
+
+extern char* program_invocation_short_name;
+
+namespace con {
+
+int run_real(ProgramMain main) {
+    static TerminalPlatform terminal;
+    if (!terminal.start(program_invocation_short_name)) return 1;
+    install_platform(&terminal);
+    reset_console_state();
+    sound_host::reset();
+    sound_host::start_host_audio();
+    main();
+    end_program(0);
+}
+
+}  // namespace con

@@ -1,0 +1,89 @@
+#pragma once
+// The real platform: the TextScreen mirrored on the terminal through
+// ncursesw, keys decoded from the terminal's bytes, the monotonic clock, and
+// the printer as the system's spooler or a file.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/platform.h"
+#include "console/screen.h"
+#include "console/terminal_keys.h"
+
+namespace con {
+
+class TerminalPlatform final : public Platform {
+public:
+    // The half-period of blinking: a blinking cell shows its character and
+    // a blank for this long each, as the PC's text mode did.
+    static constexpr Time kBlinkHalf = 270 * kUnitsPerMs;
+
+    TerminalPlatform() = default;
+    TerminalPlatform(const TerminalPlatform&) = delete;
+    TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+    // Puts the terminal in program mode and installs the signal handlers
+    // that restore it.  False, with a one-line message on stderr, when there
+    // is no usable terminal.
+    bool start(const char* program_name);
+
+    Time now() override;
+    bool user_turn() override;
+    void pass_time(Time until, bool wake_on_key) override;
+    std::string directory() override { return "."; }
+    bool printer_open() override;
+    bool printer_write(std::string_view bytes) override;
+    [[noreturn]] void finish(int code) override;
+
+private:
+    enum class Colours { None, Eight, Sixteen };
+
+    void update_terminal();
+    void hold_while_small();
+    void apply_size();
+    void paint_border();
+    void paint_cell(int index, const Cell& cell, bool blink_shown);
+    void paint_small_message();
+    // Reads what the terminal sent without waiting; true when a key arrived.
+    bool read_input();
+    void push_keys();
+    // Waits at most `wait` for input or a signal; true when input came.
+    bool wait_input(Time wait);
+    void restore();
+    // Hands the job now spooling to the spooler; at the end, also waits a
+    // little for spoolers to finish and closes the file.
+    void close_printer(bool at_end);
+    // Feeds the spooler, starting it for a new job.
+    bool spool(std::string_view bytes);
+
+    bool started_ = false;
+    bool restored_ = false;
+    Time epoch_ = 0;
+
+    // What the terminal shows.
+    Colours colours_ = Colours::None;
+    bool border_pairs_ = false;        // the border may take bright colours
+    int rows_ = 0, cols_ = 0;          // terminal size
+    int top_ = 0, left_ = 0;           // where the 80x25 field starts
+    bool small_ = false;
+    bool full_redraw_ = true;
+    CellGrid drawn_{};
+    std::uint64_t drawn_generation_ = 0;
+    bool drawn_phase_ = true;
+    int drawn_border_ = -1;
+    int blinking_ = 0;                 // blinking cells on the terminal
+    int cursor_row_ = 0, cursor_col_ = 0;
+
+    KeyDecoder decoder_;
+    std::vector<KeyCode> decoded_;
+
+    // The printer: a spooler fed through a pipe, else a file.
+    std::string spooler_;              // program found on PATH, empty if none
+    int spool_fd_ = -1;
+    int spool_pid_ = -1;
+    Time last_print_ = 0;
+    std::string job_;                  // bytes of the job now spooling
+    int file_fd_ = -1;
+};
+
+}  // namespace con

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The real terminal backend as a user meets it, in tmux: box characters and
+# colours drawn, F1, the arrows and Esc decoded, the border around the
+# centred field, the message for a small terminal, and the terminal put back
+# after a normal end and after SIGTERM.
+# Usage: console_terminal.sh BIN_DIR    (exit 0 pass, 77 skip, else fail)
+set -u
+BIN=${1:?usage: console_terminal.sh BIN_DIR}
+command -v tmux >/dev/null || { echo "tmux missing: skipped"; exit 77; }
+[ -x "$BIN/keyshow" ] || { echo "no $BIN/keyshow: skipped"; exit 77; }
+
+WORK=$(mktemp -d)
+RUNS=0
+T=true
+S=keyshow
+FAILS=0
+cleanup() { $T kill-server 2>/dev/null; rm -rf "$WORK"; }
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+pane() { $T capture-pane -p -t $S "$@"; }
+# Waits up to 5 s for the pane to show a fixed string.
+wait_for() {
+    for _ in $(seq 50); do
+        pane | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_file() {
+    for _ in $(seq 50); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Starts keyshow in a fresh session of the given size; its exit status and
+# the terminal modes after it go to files.
+start() {
+    rm -f "$WORK/status" "$WORK/stty"
+    $T kill-server 2>/dev/null
+    # A server of its own for each run: no race with the one ending.
+    RUNS=$((RUNS + 1))
+    T="tmux -S $WORK/tmux$RUNS.sock"
+    $T -f /dev/null new-session -d -s $S -x "$1" -y "$2" \
+        "TERM=xterm-256color $BIN/keyshow; echo \$? > $WORK/status; stty -a > $WORK/stty; sleep 600"
+}
+# The terminal is back to normal: main screen, cooked modes with echo.
+check_restored() {
+    [ "$($T display -p -t $S '#{alternate_on}')" = 0 ] || fail "$1: still on the alternate screen"
+    wait_file "$WORK/stty" || { fail "$1: no stty output"; return; }
+    grep -qE '(^| )icanon( |$)' "$WORK/stty" || fail "$1: icanon not restored"
+    grep -qE '(^| )echo( |$)' "$WORK/stty" || fail "$1: echo not restored"
+    grep -qE '(^| )isig( |$)' "$WORK/stty" || fail "$1: isig not restored"
+}
+
+# ---- drawing, keys and a normal end ----------------------------------------
+start 100 30
+wait_for "KEY SHOW" || { fail "keyshow did not draw"; pane; exit 1; }
+# The 80x25 field is centred: its row 2 column 10 is the pane's row 4 column 20.
+row4=$(pane | sed -n 4p)
+[ "$row4" = "$(printf '%19s╔════════════╗' '')" ] || fail "box top not at its place: '$row4'"
+pane | grep -qF "║  KEY SHOW  ║" || fail "box sides"
+pane | grep -qF "╚════════════╝" || fail "box bottom"
+pane | grep -qF "☺☻♥←⌂ çé½▓" || fail "glyphs of control codes and the upper half"
+colours=$(pane -e)
+# Bright yellow on blue for the title, the 16 foregrounds in the PC's order,
+# and a red border around the field.
+grep -qF $'\e[93m╔' <<<"$colours" || fail "title not bright yellow"
+grep -qF $'\e[44m' <<<"$colours" || fail "no blue background"
+grep -qF $'\e[34mF01\e[32mF02\e[36mF03\e[31mF04' <<<"$colours" || fail "dark colours out of order"
+grep -qF $'\e[94mF09' <<<"$colours" || fail "light blue is not colour 12"
+grep -qF $'\e[30m\e[47mBLACK ON WHITE' <<<"$colours" || fail "black on white"
+# (tmux's capture shows no colour for cleared cells, only that the border
+# colour was set before the field's rows.)
+grep -qF $'\e[41m' <<<"$colours" || fail "no red border"
+# The blinking word is there in one phase and blank in the other.
+blink_on=0 blink_off=0
+for _ in $(seq 20); do
+    if pane | sed -n 10p | grep -qF BLINKING; then blink_on=1; else blink_off=1; fi
+    sleep 0.05
+done
+[ $blink_on = 1 ] && [ $blink_off = 1 ] || fail "blinking word does not blink (on=$blink_on off=$blink_off)"
+
+$T send-keys -t $S F1 Up Down Left Right
+wait_for "Keys: 0;59 0;72 0;80 0;75 0;77" || fail "F1 and arrows: $(pane | sed -n 13p)"
+$T send-keys -t $S Home End PageUp PageDown IC DC F10
+wait_for "0;71 0;79 0;73 0;81 0;82 0;83 0;68" || fail "editing keys: $(pane | sed -n 13p)"
+$T send-keys -t $S C-c C-s C-q C-z
+wait_for "3 19 17 26" || fail "signal keys are not bytes: $(pane | sed -n 13p)"
+$T send-keys -t $S Escape
+wait_file "$WORK/status" || fail "Esc did not end keyshow"
+[ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "exit status $(cat "$WORK/status" 2>/dev/null)"
+check_restored "normal end"
+
+# ---- a terminal too small, then enlarged ----------------------------------
+start 60 20
+wait_for "Please enlarge the terminal" || fail "no message in a 60x20 terminal: $(pane)"
+pane | grep -qF "(now 60 x 20)" || fail "message does not name the size"
+$T resize-window -t $S -x 90 -y 27
+wait_for "KEY SHOW" || fail "not redrawn after enlarging"
+$T send-keys -t $S F1
+wait_for "Last: 0;59" || fail "keys after enlarging"
+
+# ---- SIGTERM puts the terminal back ----------------------------------------
+shell=$($T display -p -t $S '#{pane_pid}' 2>/dev/null)
+pid=$([ -n "$shell" ] && pgrep -P "$shell" -x keyshow)
+if [ -n "$pid" ]; then
+    kill -TERM "$pid"
+    wait_file "$WORK/status" || fail "SIGTERM did not end keyshow"
+    [ "$(cat "$WORK/status" 2>/dev/null)" = 143 ] || fail "SIGTERM status $(cat "$WORK/status" 2>/dev/null)"
+    check_restored "SIGTERM"
+else
+    fail "keyshow process not found"
+fi
+
+if [ $FAILS -ne 0 ]; then
+    echo "$FAILS check(s) failed"
+    exit 1
+fi
+echo "terminal backend: all checks passed"

@@ -1,0 +1,55 @@
+// A small program of console routines for the end-to-end runs of the real
+// terminal: a box, text in colours, a blinking word, then every key it reads
+// as its codes until Esc.
+#include <string>
+
+#include "console/console.h"
+#include "console/run_real.h"
+
+namespace {
+
+void keyshow_main() {
+    con::set_colours(15, 1, 4);
+    con::clear_screen();
+    con::set_colours(14, 1);
+    con::move_cursor(2, 10);
+    con::write_text(con::cp437("╔════════════╗"));
+    con::move_cursor(3, 10);
+    con::write_text(con::cp437("║  KEY SHOW  ║"));
+    con::move_cursor(4, 10);
+    con::write_text(con::cp437("╚════════════╝"));
+    // Every foreground on black, as "Fnn".
+    con::move_cursor(6, 1);
+    for (int fg = 0; fg < 16; ++fg) {
+        con::set_colours(fg, 0);
+        con::write_text("F" + std::to_string(fg / 10) + std::to_string(fg % 10), false);
+    }
+    con::set_colours(0, 7);
+    con::move_cursor(7, 1);
+    con::write_text("BLACK ON WHITE");
+    con::set_colours(16 + 12, 1);
+    con::move_cursor(8, 1);
+    con::write_text("BLINKING");
+    // Glyphs of control codes and of the upper half.
+    con::set_colours(15, 1);
+    con::move_cursor(9, 1);
+    con::write_text(std::string("\x01\x02\x03\x1b\x7f", 5) + con::cp437(" çé½▓"));
+    con::move_cursor(11, 1);
+    con::write_text("Keys:", false);
+    std::string seen;
+    for (;;) {
+        std::uint8_t b = con::read_key();
+        if (b == 27) break;
+        std::string code = b == 0 ? "0;" + std::to_string(con::read_key()) : std::to_string(b);
+        seen += code + " ";
+        con::move_cursor(11, 7);
+        con::write_text(seen, false);
+        con::move_cursor(12, 1);
+        con::write_text("Last: " + code + "    ", false);
+    }
+    con::end_program(0);
+}
+
+}  // namespace
+
+int main() { return con::run_real(keyshow_main); }
