@@ -42,7 +42,11 @@ std::vector<Note> notes(const con::VirtualResult& r) {
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (t[i].hz == 0) continue;
         Note n{t[i].hz, ticks(t[i].at, i + 1 < t.size() ? t[i + 1].at : r.end_time), -1};
-        if (i + 2 < t.size() && t[i + 1].hz == 0) n.silence = ticks(t[i + 1].at, t[i + 2].at);
+        // The silence lasts until the next tone, however many silent
+        // changes come between.
+        std::size_t next = i + 1;
+        while (next < t.size() && t[next].hz == 0) ++next;
+        if (i + 1 < t.size() && t[i + 1].hz == 0 && next < t.size()) n.silence = ticks(t[i + 1].at, t[next].at);
         out.push_back(n);
     }
     return out;
