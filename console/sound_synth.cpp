@@ -50,6 +50,18 @@ const Tables& tables() {
     return t;
 }
 
+float lookup(const float* table, double phase) {
+    double pos = phase * kTableSize;
+    auto i = static_cast<std::size_t>(pos);
+    float frac = static_cast<float>(pos - static_cast<double>(i));
+    return table[i] + frac * (table[i + 1] - table[i]);
+}
+
+void advance(double& phase, double step) {
+    phase += step;
+    if (phase >= 1.0) phase -= std::floor(phase);
+}
+
 }  // namespace
 
 SquareSynth::SquareSynth(unsigned sample_rate)
@@ -76,8 +88,10 @@ void SquareSynth::set_divisor(unsigned divisor) {
     }
     double hz = static_cast<double>(kTimerClock) / divisor;
     const float* t = table_for(hz);
-    if (gain_ > 0 && table_ && t != table_) {
+    if (gain_ > 0 && table_) {   // the old tone fades out at its own pitch
         old_table_ = table_;
+        old_phase_ = phase_;
+        old_step_ = step_;
         fade_ = 1.0f;
     }
     table_ = t;
@@ -90,20 +104,16 @@ float SquareSynth::next() {
         gain_ = gain_ < target_ ? std::min(target_, gain_ + ramp_) : std::max(target_, gain_ - ramp_);
     }
     float v = 0;
-    if (gain_ > 0 && table_) {
-        double pos = phase_ * kTableSize;
-        auto i = static_cast<std::size_t>(pos);
-        float frac = static_cast<float>(pos - static_cast<double>(i));
-        v = table_[i] + frac * (table_[i + 1] - table_[i]);
-        if (fade_ > 0 && old_table_) {
-            float o = old_table_[i] + frac * (old_table_[i + 1] - old_table_[i]);
-            v += fade_ * (o - v);
+    if (gain_ > 0) {
+        v = table_ ? lookup(table_, phase_) : 0.0f;
+        if (fade_ > 0) {
+            v += fade_ * (lookup(old_table_, old_phase_) - v);
             fade_ = std::max(0.0f, fade_ - fade_step_);
+            advance(old_phase_, old_step_);
         }
         v *= gain_;
     }
-    phase_ += step_;
-    if (phase_ >= 1.0) phase_ -= std::floor(phase_);
+    advance(phase_, step_);
     return v;
 }
 

@@ -32,8 +32,10 @@ private:
     double phase_ = 0;                 // cycles, 0..1
     double step_ = 0;                  // cycles per sample
     const float* table_ = nullptr;     // nullptr: nothing below the cutoff
-    const float* old_table_ = nullptr; // faded out after a retune
-    float fade_ = 0;                   // weight of old_table_
+    const float* old_table_ = nullptr; // the tone before a retune, faded out
+    double old_phase_ = 0;
+    double old_step_ = 0;
+    float fade_ = 0;                   // weight of the old tone
     float gain_ = 0;
     float target_ = 0;
     float ramp_;                       // gain change per sample
