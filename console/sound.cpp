@@ -57,10 +57,10 @@ void cut(Engine& e) {
     illegal_function_call();
 }
 
-// Lets one sound tick pass; the player's owner moves meanwhile.
-void wait_a_tick() {
+// Lets sound ticks pass; the player's owner moves meanwhile.
+void wait_ticks(unsigned n) {
     Platform& p = platform();
-    p.pass_time(p.now() + kUnitsPerSoundTick, false);
+    p.pass_time(p.now() + n * kUnitsPerSoundTick, false);
 }
 
 // Adds an entry whole, waiting for room; the player starts when the queue
@@ -68,6 +68,7 @@ void wait_a_tick() {
 void queue_entry(const SoundEntry& entry) {
     Engine& e = engine();
     for (;;) {
+        unsigned wait = 1;
         {
             std::lock_guard lock(e.mutex);
             if (e.player.push(entry)) {
@@ -75,8 +76,9 @@ void queue_entry(const SoundEntry& entry) {
                 return;
             }
             e.player.start();
+            wait = e.player.ticks_until_room();
         }
-        wait_a_tick();
+        wait_ticks(wait);
     }
 }
 
@@ -89,12 +91,14 @@ void start_player() {
 void foreground_wait() {
     Engine& e = engine();
     for (;;) {
+        unsigned wait = 1;
         {
             std::lock_guard lock(e.mutex);
             if (e.player.foreground_done()) return;
             e.player.start();
+            wait = e.player.ticks_until_foreground_done();
         }
-        wait_a_tick();
+        wait_ticks(wait);
     }
 }
 

@@ -101,6 +101,14 @@ public:
     // current sound has at most one tick to go.
     bool foreground_done() const { return notes_waiting_ <= 1 && ticks_left_ <= 1; }
 
+    // Ticks before the counts can next change as the two waits need: the
+    // waits sleep this long instead of looking at every tick.
+    unsigned ticks_until_room() const { return running_ && ticks_left_ > 1 ? ticks_left_ : 1; }
+    unsigned ticks_until_foreground_done() const {
+        if (notes_waiting_ <= 1 && ticks_left_ > 1) return ticks_left_ - 1;
+        return ticks_until_room();
+    }
+
     bool running() const { return running_; }
     bool busy() const { return running_ || !queue_.empty(); }
     bool full() const { return queue_.full(); }
