@@ -208,6 +208,9 @@ void reap_jobs(int& file_fd) {
 }
 
 constexpr Time kSecond = kUnitsPerSecond;
+constexpr Time kIdlePoll = 2 * kUnitsPerMs;
+constexpr Time kQuietPoll = 5 * kUnitsPerMs;
+constexpr Time kQuietAfter = kSecond;
 // A print job goes to the spooler once the program has sent nothing for
 // this long: the spooler prints when its input ends.
 constexpr Time kSpoolIdle = 3 * kSecond;
@@ -269,6 +272,10 @@ bool TerminalPlatform::start(const char* program_name) {
 
     colours_ = Colours::None;
     if (has_colors() && start_color() == OK) {
+        // Pair 0, which no cell uses, is left as the terminal's own colours:
+        // curses returns to it after every update, and so that costs the
+        // shortest sequence.
+        use_default_colors();
         if (COLORS >= 16 && COLOR_PAIRS > kBorderPairs) {
             colours_ = Colours::Sixteen;
             for (int fg = 0; fg < 16; ++fg)
@@ -477,6 +484,7 @@ void TerminalPlatform::update_terminal() {
         blinking_ = blinking;
         drawn_phase_ = phase;
         drawn_generation_ = s.generation();
+        quiet_since_ = now();
     }
     full_redraw_ = false;
     cursor_row_ = crow;
@@ -513,14 +521,22 @@ bool TerminalPlatform::read_input() {
     return !decoded_.empty();
 }
 
+bool TerminalPlatform::expire_keys() {
+    decoded_.clear();
+    decoder_.expire(now(), decoded_);
+    return !decoded_.empty();
+}
+
 void TerminalPlatform::push_keys() {
+    if (!decoded_.empty()) quiet_since_ = now();
     for (const KeyCode& k : decoded_) keys().push(k);
     decoded_.clear();
 }
 
 bool TerminalPlatform::wait_input(Time wait) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
-    std::uint64_t ns = std::min<Time>(wait, kSecond) * 100000 / 119318;
+    // Rounded up: waking a little early would only cost another round.
+    std::uint64_t ns = (std::min<Time>(wait, kSecond) * 100000 + 119317) / 119318;
     timespec ts {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
     int n = ppoll(fds, g_wake[0] >= 0 ? 2 : 1, &ts, nullptr);
     if (n > 0 && g_wake[0] >= 0 && (fds[1].revents & POLLIN)) {
@@ -542,18 +558,23 @@ void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
     update_terminal();
     if (spool_fd_ >= 0 && now() >= last_print_ + kSpoolIdle) close_printer(false);
     if (!g_jobs.empty()) reap_jobs(file_fd_);
-    for (;;) {
-        bool got = read_input();
+    Time t = now();
+    // An empty poll's pause: long enough that a program polling for keys
+    // costs next to nothing, and a key still ends it at once.  Once nothing
+    // has happened for a while (no key, no change on the screen) it grows.
+    if (wake_on_key && until <= t + kUnitsPerMs)
+        until = t + (t >= quiet_since_ + kQuietAfter ? kQuietPoll : kIdlePoll);
+    while (t < until) {
+        Time wake = until;
+        if (auto d = decoder_.deadline()) wake = std::min(wake, std::max(*d, t));
+        if (blinking_ > 0) wake = std::min(wake, (t / kBlinkHalf + 1) * kBlinkHalf);
+        bool input = wait_input(wake - t);
+        bool got = input ? read_input() : expire_keys();
         push_keys();
         if (got && wake_on_key) return;
         if (g_resized || (blinking_ > 0 && ((now() / kBlinkHalf) % 2 == 0) != drawn_phase_))
             update_terminal();
-        Time t = now();
-        if (t >= until) return;
-        Time wake = until;
-        if (auto d = decoder_.deadline()) wake = std::min(wake, std::max(*d, t));
-        if (blinking_ > 0) wake = std::min(wake, (t / kBlinkHalf + 1) * kBlinkHalf);
-        if (wake > t) wait_input(wake - t);
+        t = now();
     }
 }
 

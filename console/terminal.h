@@ -46,6 +46,8 @@ private:
     void paint_small_message();
     // Reads what the terminal sent without waiting; true when a key arrived.
     bool read_input();
+    // Settles a lone Esc whose wait is over; true when it gave a key.
+    bool expire_keys();
     void push_keys();
     // Waits at most `wait` for input or a signal; true when input came.
     bool wait_input(Time wait);
@@ -73,6 +75,8 @@ private:
     int drawn_border_ = -1;
     int blinking_ = 0;                 // blinking cells on the terminal
     int cursor_row_ = 0, cursor_col_ = 0;
+
+    Time quiet_since_ = 0;             // the last key or change of the screen
 
     KeyDecoder decoder_;
     std::vector<KeyCode> decoded_;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The real terminal backend as a user meets it, in tmux: box characters and
 # colours drawn, F1, the arrows and Esc decoded, the border around the
-# centred field, the message for a small terminal, and the terminal put back
-# after a normal end and after SIGTERM.
+# centred field, the message for a small terminal, the terminal put back
+# after a normal end and after SIGTERM, SIGHUP and SIGSEGV, and the printer
+# (a spooler found on the PATH, a file when there is none or it fails).
 # Usage: console_terminal.sh BIN_DIR    (exit 0 pass, 77 skip, else fail)
 set -u
-BIN=${1:?usage: console_terminal.sh BIN_DIR}
+BIN=$(cd "${1:?usage: console_terminal.sh BIN_DIR}" && pwd) || exit 1
 command -v tmux >/dev/null || { echo "tmux missing: skipped"; exit 77; }
 [ -x "$BIN/keyshow" ] || { echo "no $BIN/keyshow: skipped"; exit 77; }
 
@@ -34,16 +35,19 @@ wait_file() {
     done
     return 1
 }
-# Starts keyshow in a fresh session of the given size; its exit status and
-# the terminal modes after it go to files.
+# Starts keyshow in a fresh session of the given size (a third argument is
+# the PATH it gets, in which it looks for a print spooler), in $WORK/cwd;
+# its exit status and the terminal modes after it go to files.
 start() {
-    rm -f "$WORK/status" "$WORK/stty"
+    rm -rf "$WORK/status" "$WORK/stty" "$WORK/cwd"
+    mkdir -p "$WORK/cwd"
     $T kill-server 2>/dev/null
     # A server of its own for each run: no race with the one ending.
     RUNS=$((RUNS + 1))
     T="tmux -S $WORK/tmux$RUNS.sock"
     $T -f /dev/null new-session -d -s $S -x "$1" -y "$2" \
-        "TERM=xterm-256color $BIN/keyshow; echo \$? > $WORK/status; stty -a > $WORK/stty; sleep 600"
+        "cd $WORK/cwd; ulimit -c 0; TERM=xterm-256color PATH=${3:-$WORK/nobin} $BIN/keyshow;
+         echo \$? > $WORK/status; stty -a > $WORK/stty; sleep 600"
 }
 # The terminal is back to normal: main screen, cooked modes with echo.
 check_restored() {
@@ -102,17 +106,57 @@ wait_for "KEY SHOW" || fail "not redrawn after enlarging"
 $T send-keys -t $S F1
 wait_for "Last: 0;59" || fail "keys after enlarging"
 
-# ---- SIGTERM puts the terminal back ----------------------------------------
-shell=$($T display -p -t $S '#{pane_pid}' 2>/dev/null)
-pid=$([ -n "$shell" ] && pgrep -P "$shell" -x keyshow)
-if [ -n "$pid" ]; then
-    kill -TERM "$pid"
-    wait_file "$WORK/status" || fail "SIGTERM did not end keyshow"
-    [ "$(cat "$WORK/status" 2>/dev/null)" = 143 ] || fail "SIGTERM status $(cat "$WORK/status" 2>/dev/null)"
-    check_restored "SIGTERM"
-else
-    fail "keyshow process not found"
-fi
+# ---- signals put the terminal back ------------------------------------------
+# kill_keyshow SIGNAL STATUS
+kill_keyshow() {
+    local shell pid
+    shell=$($T display -p -t $S '#{pane_pid}' 2>/dev/null)
+    pid=$([ -n "$shell" ] && pgrep -P "$shell" -x keyshow)
+    [ -n "$pid" ] || { fail "keyshow process not found"; return; }
+    kill "-$1" "$pid"
+    wait_file "$WORK/status" || { fail "SIG$1 did not end keyshow"; return; }
+    [ "$(cat "$WORK/status")" = "$2" ] || fail "SIG$1 status $(cat "$WORK/status")"
+    check_restored "SIG$1"
+}
+kill_keyshow TERM 143
+for sig in HUP:129 SEGV:139; do
+    start 100 30
+    wait_for "KEY SHOW" || { fail "keyshow did not draw"; continue; }
+    kill_keyshow "${sig%:*}" "${sig#*:}"
+done
+
+# ---- the printer -----------------------------------------------------------
+# No spooler on the PATH: the bytes go to PRINTER.TXT in the current folder.
+mkdir -p "$WORK/nobin" "$WORK/spool" "$WORK/badspool"
+start 100 30
+wait_for "Printer: ready" || fail "printer not ready without a spooler"
+$T send-keys -t $S P
+wait_for "Print: ok" || fail "print to the file"
+$T send-keys -t $S Escape
+wait_file "$WORK/status"
+[ "$(cat "$WORK/cwd/PRINTER.TXT" 2>/dev/null)" = $'PRINTED LINE\r' ] || fail "PRINTER.TXT: $(cat -v "$WORK/cwd/PRINTER.TXT" 2>&1)"
+# A spooler gets the job on its standard input.
+printf '#!/bin/sh\n/bin/cat > %s/spooled\n' "$WORK" > "$WORK/spool/lpr"
+chmod +x "$WORK/spool/lpr"
+start 100 30 "$WORK/spool"
+wait_for "Printer: ready" || fail "printer not ready with a spooler"
+$T send-keys -t $S P
+wait_for "Print: ok" || fail "print to the spooler"
+$T send-keys -t $S Escape
+wait_file "$WORK/status"
+wait_file "$WORK/spooled"
+[ "$(cat "$WORK/spooled" 2>/dev/null)" = $'PRINTED LINE\r' ] || fail "spooled: $(cat -v "$WORK/spooled" 2>&1)"
+[ -e "$WORK/cwd/PRINTER.TXT" ] && fail "PRINTER.TXT made although the spooler took the job"
+# A spooler that fails (no printer configured) leaves the job in the file.
+printf '#!/bin/sh\n/bin/cat > /dev/null\nexit 1\n' > "$WORK/badspool/lpr"
+chmod +x "$WORK/badspool/lpr"
+start 100 30 "$WORK/badspool"
+wait_for "Printer: ready" || fail "printer not ready with a failing spooler"
+$T send-keys -t $S P
+wait_for "Print: ok" || fail "print to the failing spooler"
+$T send-keys -t $S Escape
+wait_file "$WORK/status"
+[ "$(cat "$WORK/cwd/PRINTER.TXT" 2>/dev/null)" = $'PRINTED LINE\r' ] || fail "failed job not kept: $(cat -v "$WORK/cwd/PRINTER.TXT" 2>&1)"
 
 if [ $FAILS -ne 0 ]; then
     echo "$FAILS check(s) failed"

@@ -1,9 +1,10 @@
 // A small program of console routines for the end-to-end runs of the real
 // terminal: a box, text in colours, a blinking word, then every key it reads
-// as its codes until Esc.
+// as its codes until Esc.  P sends a line to the printer.
 #include <string>
 
 #include "console/console.h"
+#include "console/platform.h"
 #include "console/run_real.h"
 
 namespace {
@@ -34,6 +35,9 @@ void keyshow_main() {
     con::set_colours(15, 1);
     con::move_cursor(9, 1);
     con::write_text(std::string("\x01\x02\x03\x1b\x7f", 5) + con::cp437(" çé½▓"));
+    const bool printer = con::platform().printer_open();
+    con::move_cursor(14, 1);
+    con::write_text(printer ? "Printer: ready" : "Printer: none", false);
     con::move_cursor(11, 1);
     con::write_text("Keys:", false);
     std::string seen;
@@ -46,6 +50,11 @@ void keyshow_main() {
         con::write_text(seen, false);
         con::move_cursor(12, 1);
         con::write_text("Last: " + code + "    ", false);
+        if (b == 'P') {
+            bool ok = con::platform().printer_write("PRINTED LINE\r\n");
+            con::move_cursor(15, 1);
+            con::write_text(ok ? "Print: ok  " : "Print: fail", false);
+        }
     }
     con::end_program(0);
 }
