@@ -173,8 +173,12 @@ TEST(Viewer, RandomWalksKeepPageAndBufferTrue) {
                 const Key& k = *chosen[s - 1];
                 ASSERT_GE(top - before, k.least) << k.name;
                 ASSERT_LE(top - before, k.most) << k.name;
-                if (k.name == "Home") ASSERT_EQ(top, 1);
-                if (k.name == "End") ASSERT_EQ(top, 4977);
+                if (k.name == "Home") {
+                    ASSERT_EQ(top, 1);
+                }
+                if (k.name == "End") {
+                    ASSERT_EQ(top, 4977);
+                }
             }
             before = top;
         }
