@@ -252,6 +252,13 @@ bool TerminalPlatform::start(const char* program_name) {
     }
     set_term(scr);
     started_ = true;
+    char* cup = tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+        restore();
+        std::fprintf(stderr, "%s: this terminal (TERM=%s) cannot place the cursor\n", program_name,
+                     std::getenv("TERM") ? std::getenv("TERM") : "");
+        return false;
+    }
 
     // From here on an unexpected end puts the terminal back: attributes off,
     // cursor shown, the normal screen.  CAN first ends any sequence that the
@@ -358,16 +365,19 @@ void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown)
         break;
     case Colours::Eight:
         if ((fg & 7) == 0 && bg == 0) {
+            // Black on black is a blank; grey on black has no pair of its
+            // own (pair 0 is the terminal's), and plain white is nearest.
             if (fg == 0) w[0] = L' ';
-            fg = fg == 0 ? 7 : fg;   // grey on black: bold black, or blank
+            fg = 7;
         }
         if (fg & 8) attrs |= A_BOLD;
         pair = static_cast<short>((fg & 7) * 8 + bg);
-        if (pair == 0) pair = 7 * 8;
         break;
     case Colours::None:
+        // As on a monochrome adapter: light backgrounds (and dark text on
+        // any background) in reverse video, bright text in bold.
         if (fg & 8) attrs |= A_BOLD;
-        if (bg != 0) attrs |= A_REVERSE;
+        if (bg != 0 && (bg == 7 || (fg & 7) == 0)) attrs |= A_REVERSE;
         break;
     }
     cchar_t cc {};
