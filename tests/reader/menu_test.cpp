@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "book_fixture.h"
+#include "console/console.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
 
@@ -187,6 +188,30 @@ TEST(MenuBar, ReturnsOnTheChapterReadLast) {
     EXPECT_EQ(row(r.shots[0], 1), "two");
     EXPECT_EQ(bar_row(r.shots[1], 57), 5);
     EXPECT_EQ(r.shots[1].text(5, 57, 9), "Chapter 2");
+}
+
+TEST(MenuMake, CenteredTextAndTextWindow) {
+    con::VirtualResult r = con::run_virtual(
+        [] {
+            vermo::WINTEXT = 15;
+            vermo::WINBACK = 1;
+            vermo::set_window(11, 5, 70, 10);   // 60 columns
+            vermo::CENTERTEXT(2, std::string(25, 'c'));
+            vermo::CENTERTEXT(3, std::string(59, 'w'));   // width less one: unchanged
+            vermo::CENTERTEXT(4, "ab");
+            vermo::TEXTWINDOW(20, 12, 10, 3);   // inside of a box at (20, 12): columns 22-31, rows 13-15
+            con::write_text("0123456789X", false);
+        },
+        {});
+    const con::Snapshot& s = r.last();
+    EXPECT_EQ(s.text(6, 11, 60), std::string(17, ' ') + std::string(25, 'c') + std::string(18, ' '));
+    EXPECT_EQ(s.text(6, 11, 1), " ");
+    EXPECT_EQ(s.text(6, 28, 1), "c");
+    EXPECT_EQ(s.text(7, 11, 59), std::string(59, 'w'));
+    // 57 blanks to add: 28 in front, 29 behind.
+    EXPECT_EQ(s.text(8, 11, 60), std::string(28, ' ') + "ab" + std::string(30, ' '));
+    EXPECT_EQ(s.text(13, 22, 10), "0123456789");
+    EXPECT_EQ(s.text(14, 22, 1), "X");
 }
 
 // ---- sound effects ---------------------------------------------------------

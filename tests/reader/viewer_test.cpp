@@ -296,6 +296,20 @@ TEST(Viewer, ColourKeysWrapAndShow) {
     EXPECT_EQ(r.last().cell(3, 54).attr, 0x2a);   // frame: BORDER on WINBACK
 }
 
+// The blinking loading line stands while the buffer moves: the moment a
+// key is looked for during End's first move shows it.
+TEST(Viewer, LoadingLineDuringAMove) {
+    book::Folder f;
+    book::one_chapter(f, book::numbered(1000));
+    con::VirtualResult r = book::run(f, "Enter End shot");
+    const con::Snapshot& s = r.shots[0];
+    EXPECT_EQ(row(s, 25), "                      Loading file, please wait one moment");
+    EXPECT_EQ(s.cell(25, 23).attr, 0x9f);   // blinking WINTEXT on WINBACK
+    EXPECT_EQ(page(s), numbered_page(1, 24));   // the page is drawn after the moves
+    EXPECT_EQ(page(r.last()), numbered_page(977, 1000));
+    EXPECT_EQ(row(r.last(), 25), kStatus);
+}
+
 TEST(Viewer, KeysTypedWhileTheBufferMoves) {
     book::Folder f;
     book::one_chapter(f, book::numbered(1000));
