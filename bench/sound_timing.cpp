@@ -7,12 +7,15 @@
 //     leaving the device's buffer, when a device opens.
 // Usage: bench_sound_timing [SECONDS]   (default 60; the timer run's length)
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,7 +73,33 @@ constexpr const char* kPhrase = "t120 l16 ml cdefgab>c< p16";
 constexpr int kPhraseEntries = 9;
 constexpr int kEntryTicks = 75;
 
+// The host's own scheduling, for reading the figures: how late a thread that
+// sleeps a millisecond at a time wakes, at worst.
+struct Probe {
+    std::atomic<bool> stop{false};
+    double worst_ms = 0;
+    long late = 0;   // wakes more than 1 ms late
+    double cpu = 0;  // its own, left out of the player's figure
+    std::thread thread{[this] {
+        while (!stop) {
+            auto due = Clock::now() + std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(due);
+            double l = std::chrono::duration<double, std::milli>(Clock::now() - due).count();
+            worst_ms = std::max(worst_ms, l);
+            if (l > 1) ++late;
+        }
+        timespec ts {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        cpu = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+    }};
+    void end() {
+        stop = true;
+        thread.join();
+    }
+};
+
 void timer_run(double seconds) {
+    auto probe = std::make_unique<Probe>();
     std::printf("timer-driven player, %.0f s of notes\n", seconds);
     con::sound_host::set_tone_listener([](unsigned hz, unsigned) {
         std::lock_guard lock(g_mutex);
@@ -82,9 +111,15 @@ void timer_run(double seconds) {
     while (Clock::now() - t0 < std::chrono::duration<double>(seconds)) con::play_music(kPhrase);
     while (con::sound_host::busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    double cpu = cpu_seconds() - cpu0;
+    probe->end();
+    double cpu = cpu_seconds() - cpu0 - probe->cpu;
+    double idle0 = cpu_seconds();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    double idle = (cpu_seconds() - idle0) / 2;
     con::sound_host::stop_host_audio();
     con::sound_host::set_tone_listener(nullptr);
+    double probe_worst = probe->worst_ms;
+    long probe_late = probe->late;
 
     // Entry k starts k * 75 ticks after the first; the last change is the
     // player stopping.
@@ -125,6 +160,9 @@ void timer_run(double seconds) {
     std::printf("  note-start jitter: rms %.3f ms, p99 %.3f ms, max %.3f ms (goal under 2)\n", std::sqrt(sq / n),
                 dev[dev.size() * 99 / 100], worst);
     std::printf("  CPU of the process while playing: %.3f %% of one core (goal under 2)\n", 100 * cpu / wall);
+    std::printf("  CPU with the player idle: %.3f %% of one core\n", 100 * idle);
+    std::printf("  host scheduling meanwhile: a 1 ms sleeper woke at worst %.3f ms late, %ld times over 1 ms late\n",
+                probe_worst, probe_late);
 }
 
 void tick_cost() {

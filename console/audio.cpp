@@ -48,6 +48,15 @@ void run_timer() {
     Clock::time_point start = Clock::now();
     std::uint64_t k = 1;
     while (!g_stop.load(std::memory_order_relaxed)) {
+        // An idle player needs no ticks: sleep until it starts, then count
+        // ticks afresh from that moment.
+        if (!sound_host::busy()) {
+            if (sound::wait_for_work(std::chrono::milliseconds(100))) {
+                start = Clock::now();
+                k = 1;
+            }
+            continue;
+        }
         Clock::time_point deadline = start + tick_offset(k);
         Clock::time_point now = Clock::now();
         if (now < deadline) {
@@ -117,7 +126,18 @@ bool run_device() {
     std::vector<std::int16_t> block(period);
     std::vector<std::size_t> changes;   // offsets in the block where the pitch changed
     bool ok = true;
+    // A device that takes samples faster than it can play them (ALSA's null
+    // device, a broken plugin) must not make the player race or the thread
+    // spin: rendering is held to the monotonic clock plus the buffer.
+    Clock::time_point opened = Clock::now();
+    std::uint64_t rendered = 0;
     while (ok && !g_stop.load(std::memory_order_relaxed)) {
+        auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - opened).count();
+        auto due = static_cast<std::uint64_t>(elapsed) * kRate / 1'000'000 + buffer + kRate / 20;
+        if (rendered > due) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
         snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm);
         if (avail < 0) {
             ok = snd_pcm_recover(pcm, static_cast<int>(avail), 1) >= 0;
@@ -156,6 +176,7 @@ bool run_device() {
                 done += static_cast<std::size_t>(n);
             }
         }
+        rendered += done;
         if (measured)
             for (std::size_t at : changes) note_latency(1000.0 * static_cast<double>(delay + static_cast<snd_pcm_sframes_t>(at)) / kRate);
     }
@@ -200,6 +221,7 @@ void stop_host_audio() {
     std::lock_guard lock(g_control);
     if (!g_thread.joinable()) return;
     g_stop = true;
+    sound::wake_owner();
     g_thread.join();
     g_mode = HostAudioMode::Stopped;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 
 #include "console/console.h"
@@ -28,6 +29,8 @@ struct Engine {
     SoundPlayer player;
     bool sounding = false;               // the generator makes a tone
     std::function<void(unsigned, unsigned)> listener;
+    std::condition_variable work;        // the player started, or wake_owner()
+    bool wake = false;
     sound::MusicState music;             // the program's own; no lock needed
 };
 
@@ -43,6 +46,13 @@ void set_generator(Engine& e, unsigned hz, unsigned divisor) {
     e.sounding = divisor != 0;
     g_divisor.store(divisor, std::memory_order_relaxed);
     if (e.listener) e.listener(hz, divisor);
+}
+
+// With the mutex held: the player runs while entries wait, and an owner
+// that sleeps while it is idle wakes.
+void start(Engine& e) {
+    e.player.start();
+    if (e.player.running()) e.work.notify_all();
 }
 
 // With the mutex held: generator silent, queue gone.
@@ -72,10 +82,10 @@ void queue_entry(const SoundEntry& entry) {
         {
             std::lock_guard lock(e.mutex);
             if (e.player.push(entry)) {
-                if (e.player.full()) e.player.start();
+                if (e.player.full()) start(e);
                 return;
             }
-            e.player.start();
+            start(e);
             wait = e.player.ticks_until_room();
         }
         wait_ticks(wait);
@@ -85,7 +95,7 @@ void queue_entry(const SoundEntry& entry) {
 void start_player() {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
-    e.player.start();
+    start(e);
 }
 
 void foreground_wait() {
@@ -95,7 +105,7 @@ void foreground_wait() {
         {
             std::lock_guard lock(e.mutex);
             if (e.player.foreground_done()) return;
-            e.player.start();
+            start(e);
             wait = e.player.ticks_until_foreground_done();
         }
         wait_ticks(wait);
@@ -160,7 +170,24 @@ void tone_off() {
 }
 
 namespace sound {
+
 unsigned generator_divisor() { return g_divisor.load(std::memory_order_relaxed); }
+
+bool wait_for_work(std::chrono::milliseconds longest) {
+    Engine& e = engine();
+    std::unique_lock lock(e.mutex);
+    bool busy = e.work.wait_for(lock, longest, [&] { return e.player.busy() || e.wake; });
+    e.wake = false;
+    return busy && e.player.busy();
+}
+
+void wake_owner() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    e.wake = true;
+    e.work.notify_all();
+}
+
 }  // namespace sound
 
 namespace sound_host {

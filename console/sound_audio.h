@@ -1,6 +1,7 @@
 #pragma once
 // The sound module's side towards the host's audio: the generator's state
 // for the audio thread, and what the real owner of the player reports.
+#include <chrono>
 #include <cstdint>
 
 namespace con::sound {
@@ -8,6 +9,12 @@ namespace con::sound {
 // The generator now: the timer divisor it makes its square wave with
 // (1193180 / divisor Hz), 0 when silent.  Read by the audio thread.
 unsigned generator_divisor();
+
+// For an owner with nothing to render: sleeps while the player is idle, at
+// most `longest`; true when the player has work.  wake_owner() ends the
+// sleep early.
+bool wait_for_work(std::chrono::milliseconds longest);
+void wake_owner();
 
 enum class HostAudioMode { Stopped, Opening, Device, Timer };
 HostAudioMode host_audio_mode();
