@@ -480,23 +480,31 @@ void TerminalPlatform::update_terminal() {
         werase(stdscr);
     }
     if (full || border) paint_border();
+    // A program that rewrites the same text moves the generation without
+    // changing a cell: then nothing reaches the terminal.
+    bool painted = full || border;
     if (changed || flip) {
         const CellGrid& cells = s.cells();
         int blinking = 0;
+        bool content = false;
         for (int i = 0; i < kRows * kCols; ++i) {
             const Cell& c = cells[i];
             if (c.blink()) ++blinking;
-            if (full || !(c == drawn_[i]) || (c.blink() && flip)) {
+            bool differs = !(c == drawn_[i]);
+            if (full || differs || (c.blink() && flip)) {
                 paint_cell(i, c, phase);
                 drawn_[i] = c;
+                painted = true;
+                content = content || differs;
             }
         }
         blinking_ = blinking;
         drawn_phase_ = phase;
         drawn_generation_ = s.generation();
-        quiet_since_ = now();
+        if (content) quiet_since_ = now();
     }
     full_redraw_ = false;
+    if (!painted && !moved) return;
     cursor_row_ = crow;
     cursor_col_ = ccol;
     wmove(stdscr, top_ + crow - 1, left_ + ccol - 1);
