@@ -1,7 +1,8 @@
 // What the terminal platform costs, measured on a pseudo-terminal of 100x30
 // (as in tmux or any terminal window):
-//   - the bytes sent for the first screen, a full-screen redraw in which
-//     every cell changes, one changed character, and one changed colour;
+//   - the bytes sent for the first screen, full-screen redraws in which
+//     every cell changes (text in one colour; every cell in colours of its
+//     own), one changed character, and one changed colour;
 //   - the CPU time of a program idling in a poll_key loop.
 // Usage: bench_terminal_host [-v] [IDLE_SECONDS]   (default 10; -v shows
 // the bytes of the small bursts)
@@ -41,7 +42,22 @@ void fill_screen(char ch, int shift) {
     }
 }
 
+// Text in one colour, as most of the programs' screens are.
+void text_screen(char first) {
+    con::set_colours(14, 1);
+    for (int row = 1; row <= 25; ++row) {
+        con::move_cursor(row, 1);
+        std::string line;
+        for (int col = 0; col < 80; ++col) line += static_cast<char>(first + (row + col) % 26);
+        con::write_text(line, false);
+    }
+}
+
 void drawing_main() {
+    text_screen('a');
+    con::delay_ms(kStepPause);
+    text_screen('A');             // every character changes, one colour
+    con::delay_ms(kStepPause);
     fill_screen('A', 0);
     con::delay_ms(kStepPause);
     fill_screen('B', 1);          // every cell changes, character and colour
@@ -166,20 +182,27 @@ int main(int argc, char** argv) {
     }
 
     Run draw = run_on_pty(drawing_main);
-    const char* names[] = {"start-up and first screen", "full-screen redraw",
-                           "one changed character", "one changed colour", "end"};
+    const char* names[] = {"start-up and first screen",
+                           "full redraw, one colour",
+                           "full redraw to many colours",
+                           "full redraw, many colours",
+                           "one changed character",
+                           "one changed colour",
+                           "end"};
+    constexpr std::size_t kBursts = sizeof names / sizeof names[0];
     std::printf("bytes sent to a 100x30 xterm-256color terminal:\n");
     for (std::size_t i = 0; i < draw.bursts.size(); ++i)
     {
         const Burst& b = draw.bursts[i];
-        std::printf("  %-28s %7zu bytes\n", i < 5 ? names[i] : "(more)", b.bytes);
+        std::printf("  %-28s %7zu bytes\n", i < kBursts ? names[i] : "(more)", b.bytes);
         if (show && b.bytes <= 200) {
             std::string text;
             for (unsigned char c : b.head) text += c == 27 ? std::string("\\e") : std::string(1, static_cast<char>(c));
             std::printf("      %s\n", text.c_str());
         }
     }
-    if (draw.bursts.size() != 5) std::printf("  (expected 5 bursts, got %zu)\n", draw.bursts.size());
+    if (draw.bursts.size() != kBursts)
+        std::printf("  (expected %zu bursts, got %zu)\n", kBursts, draw.bursts.size());
 
     Run idle = run_on_pty(idle_main, g_idle_seconds * 0.9);
     std::printf("idle poll_key loop for %.1f s: %.3f s CPU = %.2f %% of one core\n", g_idle_seconds,
