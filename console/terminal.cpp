@@ -207,6 +207,9 @@ void reap_jobs(int& file_fd) {
     });
 }
 
+// The platform that has the terminal, for an exit that bypasses finish().
+TerminalPlatform* g_active = nullptr;
+
 constexpr Time kSecond = kUnitsPerSecond;
 constexpr Time kIdlePoll = 2 * kUnitsPerMs;
 constexpr Time kQuietPoll = 5 * kUnitsPerMs;
@@ -252,6 +255,12 @@ bool TerminalPlatform::start(const char* program_name) {
     }
     set_term(scr);
     started_ = true;
+    g_active = this;
+    // Whatever calls exit(), the terminal is put back and the audio thread
+    // ends before the program's statics go.
+    std::atexit([] {
+        if (g_active) g_active->leave();
+    });
     char* cup = tigetstr("cup");
     if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
         restore();
@@ -313,10 +322,15 @@ void TerminalPlatform::restore() {
     std::fflush(stdout);
 }
 
-void TerminalPlatform::finish(int code) {
+void TerminalPlatform::leave() {
+    g_active = nullptr;
     restore();
     sound_host::stop_host_audio();
     close_printer(true);
+}
+
+void TerminalPlatform::finish(int code) {
+    leave();
     std::fflush(nullptr);
     std::exit(code);
 }

@@ -34,6 +34,9 @@ public:
     bool printer_open() override;
     bool printer_write(std::string_view bytes) override;
     [[noreturn]] void finish(int code) override;
+    // Puts the terminal back, stops the audio and hands over print jobs;
+    // finish() and an exit() from elsewhere both come here.
+    void leave();
 
 private:
     enum class Colours { None, Eight, Sixteen };
