@@ -75,7 +75,7 @@ KeyCode poll_key() {
 
 bool key_pressed() {
     if (buffer_empty_after_turn()) {
-        pause(kPollPause, true);
+        platform().empty_key_check();
         return false;
     }
     return true;
@@ -146,6 +146,11 @@ void end_program(int code) {
     sound_host::silence();
     platform().finish(code);
     std::abort();   // finish() does not return
+}
+
+void end_program(int code, std::string_view message) {
+    platform().farewell(message);
+    end_program(code);
 }
 
 void illegal_function_call() {

@@ -20,6 +20,15 @@ public:
     // Keys the user types now go into the key buffer; true when any did.
     virtual bool user_turn() = 0;
 
+    // key_pressed found nothing.  It is no wait, so the terminal returns at
+    // once; the virtual clock moves on a little so that a loop of checks
+    // cannot stand still.
+    virtual void empty_key_check() {}
+
+    // A message for the user that must outlive the screen (the terminal is
+    // restored before it is shown), given just before finish().
+    virtual void farewell(std::string_view message) { (void)message; }
+
     // Lets time pass until `until` (the terminal is brought up to date
     // first).  With wake_on_key the wait ends early when a key arrives.
     virtual void pass_time(Time until, bool wake_on_key) = 0;
