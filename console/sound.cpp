@@ -34,8 +34,10 @@ struct Engine {
     sound::MusicState music;             // the program's own; no lock needed
 };
 
+// Never destroyed: the audio thread may still tick while exit() runs the
+// destructors of statics made after its handlers were registered.
 Engine& engine() {
-    static Engine e;
+    static Engine& e = *new Engine;
     return e;
 }
 

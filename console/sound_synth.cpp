@@ -45,8 +45,9 @@ struct Tables {
     }
 };
 
+// Never destroyed, for an audio thread still rendering while exit() runs.
 const Tables& tables() {
-    static const Tables t;
+    static const Tables& t = *new Tables;
     return t;
 }
 
