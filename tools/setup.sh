@@ -34,7 +34,7 @@ configure() {
     local dir=$1
     shift
     mkdir -p "$dir"
-    cmake -S "$ROOT" -B "$dir" -DPROGRAM_DIRS="tutor;instrument;reader" -DCONSOLE_SOUND_STUB=OFF "$@" \
+    cmake -S "$ROOT" -B "$dir" -DPROGRAM_DIRS="tutor;instrument;reader" "$@" \
         >"$dir/configure.log" 2>&1 || {
         cat "$dir/configure.log" >&2
         return 1

@@ -122,8 +122,10 @@ int run(int argc, const char* const* argv, const ProgramTable& programs) {
             for (const auto& m : music) con::play_music(m);
             while (con::sound_host::busy()) con::delay_ms(1);
         };
-        o.run.keys.clear();
-        o.run.settle = ~con::Time{0} / 2;   // the strings decide how long it runs
+        // The strings decide how long it runs; a malformed one ends after
+        // its error message and the key it asks for.
+        o.run.keys = "Enter";
+        o.run.settle = ~con::Time{0} / 2;
     } else {
         body = programs.at(o.program);
     }
