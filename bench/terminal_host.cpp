@@ -3,7 +3,8 @@
 //   - the bytes sent for the first screen, full-screen redraws in which
 //     every cell changes (text in one colour; every cell in colours of its
 //     own), one changed character, and one changed colour;
-//   - the CPU time of a program idling in a poll_key loop.
+//   - the CPU time of a program idling in a poll_key loop, and in a loop of
+//     key_pressed.
 // Usage: bench_terminal_host [-v] [IDLE_SECONDS]   (default 10; -v shows
 // the bytes of the small bursts)
 #include <pty.h>
@@ -76,6 +77,13 @@ void drawing_main() {
 void idle_main() {
     auto end = Clock::now() + std::chrono::duration<double>(g_idle_seconds);
     while (Clock::now() < end) con::poll_key();
+    con::end_program(0);
+}
+
+// key_pressed returns at once; a loop of nothing else must still not spin.
+void check_main() {
+    auto end = Clock::now() + std::chrono::duration<double>(g_idle_seconds);
+    while (Clock::now() < end) con::key_pressed();
     con::end_program(0);
 }
 
@@ -212,6 +220,9 @@ int main(int argc, char** argv) {
         std::printf("  in the first %.1f s: program thread %.2f %%, other (sound host) threads %.2f %%\n",
                     span, 100.0 * idle.main_thread_s / span, 100.0 * idle.other_threads_s / span);
     }
+    Run checks = run_on_pty(check_main);
+    std::printf("key_pressed loop for %.1f s: %.3f s CPU = %.2f %% of one core\n", g_idle_seconds,
+                checks.cpu_s, 100.0 * checks.cpu_s / g_idle_seconds);
     return WIFEXITED(draw.status) && WEXITSTATUS(draw.status) == 0 && WIFEXITED(idle.status) &&
                    WEXITSTATUS(idle.status) == 0
                ? 0

@@ -214,6 +214,8 @@ constexpr Time kSecond = kUnitsPerSecond;
 constexpr Time kIdlePoll = 2 * kUnitsPerMs;
 constexpr Time kQuietPoll = 5 * kUnitsPerMs;
 constexpr Time kQuietAfter = kSecond;
+// Key checks in a row, with no wait between, that make a busy loop.
+constexpr int kSpinChecks = 1000;
 // A print job goes to the spooler once the program has sent nothing for
 // this long: the spooler prints when its input ends.
 constexpr Time kSpoolIdle = 3 * kSecond;
@@ -325,6 +327,19 @@ void TerminalPlatform::restore() {
 void TerminalPlatform::leave() {
     g_active = nullptr;
     restore();
+    if (!farewell_.empty()) {
+        // In the terminal's characters; control codes other than line ends
+        // as their glyphs, so that the message cannot upset the terminal.
+        std::string text;
+        for (char c : farewell_) {
+            auto b = static_cast<std::uint8_t>(c);
+            if (b == '\n' || b == '\r' || b == '\t' || (b >= 32 && b < 127)) text += c;
+            else append_utf8(text, cp437_to_unicode(b));
+        }
+        if (text.back() != '\n') text += '\n';
+        std::fputs(text.c_str(), stderr);
+        farewell_.clear();
+    }
     sound_host::stop_host_audio();
     close_printer(true);
 }
@@ -586,7 +601,23 @@ bool TerminalPlatform::user_turn() {
     return got;
 }
 
+void TerminalPlatform::empty_key_check() {
+    // A key check returns at once, but a loop that does nothing else must not
+    // spin a core: after a run of checks with no wait between them, each
+    // further one waits a moment for input (a key ends it at once).
+    if (++empty_checks_ < kSpinChecks) return;
+    if (wait_input(kIdlePoll)) {
+        read_input();
+        push_keys();
+    } else if (expire_keys()) {
+        push_keys();
+    }
+}
+
+void TerminalPlatform::farewell(std::string_view message) { farewell_ = message; }
+
 void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
+    empty_checks_ = 0;
     update_terminal();
     if (spool_fd_ >= 0 && now() >= last_print_ + kSpoolIdle) close_printer(false);
     if (!g_jobs.empty()) reap_jobs(file_fd_);

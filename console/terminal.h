@@ -29,6 +29,8 @@ public:
 
     Time now() override;
     bool user_turn() override;
+    void empty_key_check() override;
+    void farewell(std::string_view message) override;
     void pass_time(Time until, bool wake_on_key) override;
     std::string directory() override { return "."; }
     bool printer_open() override;
@@ -80,6 +82,8 @@ private:
     int cursor_row_ = 0, cursor_col_ = 0;
 
     Time quiet_since_ = 0;             // the last key or change of the screen
+    int empty_checks_ = 0;             // key checks in a row with no wait between
+    std::string farewell_;             // shown once the terminal is back
 
     KeyDecoder decoder_;
     std::vector<KeyCode> decoded_;

@@ -1,6 +1,7 @@
 // A small program of console routines for the end-to-end runs of the real
 // terminal: a box, text in colours, a blinking word, then every key it reads
-// as its codes until Esc.  P sends a line to the printer.
+// as its codes until Esc.  P sends a line to the printer; Q ends with exit
+// code 3 and a message meant to outlive the screen.
 #include <string>
 
 #include "console/console.h"
@@ -50,6 +51,7 @@ void keyshow_main() {
         con::write_text(seen, false);
         con::move_cursor(12, 1);
         con::write_text("Last: " + code + "    ", false);
+        if (b == 'Q') con::end_program(3, "Goodbye \x1b[2J from keyshow");
         if (b == 'P') {
             bool ok = con::platform().printer_write("PRINTED LINE\r\n");
             con::move_cursor(15, 1);
