@@ -369,6 +369,25 @@ TEST(MelodeckSettings, ALongReplyResetsToMinimumSettings) {
     }
 }
 
+TEST(MelodeckSettings, AKeyCutsTheResetMessageShortAndStaysForThePlayLoop) {
+    auto r = run("\"n\" \"s12\" Enter shot +300 \"3\" +1000", 1000);
+    const con::Snapshot& msg = r.shots.at(0);
+    EXPECT_EQ(msg.text(10, 5, 25), "YOU PRESSED TOO MANY KEYS");
+    // The minimum settings sound as soon as the key is pressed, not a second
+    // after the message.
+    std::size_t first = 0;
+    while (first < r.tones.size() && (r.tones[first].at <= msg.at || r.tones[first].hz == 0)) ++first;
+    ASSERT_LT(first, r.tones.size());
+    EXPECT_LT(r.tones[first].at - msg.at, con::ms_to_units(500));
+    // "t200 c", "o1 c", then the key itself, read by the play loop.
+    const std::vector<Note> n = played(r);
+    ASSERT_EQ(n.size(), 3u);
+    EXPECT_EQ(n[0], (Note{131, 78, 10}));
+    EXPECT_EQ(n[1], (Note{131, 78, 10}));
+    EXPECT_EQ(n[2].hz, 165u);
+    expect_colour(r.last(), 19, 13, 4, 0);
+}
+
 // ---- song pages -----------------------------------------------------------------
 
 struct SongPage {
