@@ -159,16 +159,26 @@ TEST(StepPromptOrMenu, OldQueuedSpaceAnswersBeforeTheNewKey) {
 
 // The repeat and chord prompts read at once: a key typed during a
 // demonstration answers as soon as the box is drawn.
-TEST(StepPromptOrRepeat, QueuedKeyAnswersWithoutAWait) {
-    StepChoice got = StepChoice::Continue;
-    auto r = run(
-        [&] {
-            con::wait_key_or_timeout(0);   // the key arrives while something else waits
-            got = step_prompt_or_repeat();
-        },
-        "\"r\"");
-    EXPECT_EQ(got, StepChoice::Repeat);
-    EXPECT_TRUE(r.ended);
+TEST(ReadingPrompts, QueuedKeyAnswersWithoutAWait) {
+    const struct {
+        StepChoice (*prompt)();
+        const char* key;
+        StepChoice expected;
+    } cases[] = {
+        {step_prompt_or_repeat, "\"r\"", StepChoice::Repeat},
+        {chord_sound_prompt, "\"d\"", StepChoice::ChordD},
+    };
+    for (const auto& c : cases) {
+        StepChoice got = StepChoice::Continue;
+        auto r = run(
+            [&] {
+                con::wait_key_or_timeout(0);   // the key arrives while something else waits
+                got = c.prompt();
+            },
+            c.key);
+        EXPECT_EQ(got, c.expected) << c.key;
+        EXPECT_TRUE(r.ended) << c.key;
+    }
 }
 
 // Any key continues a plain step prompt and is left for the next reader.

@@ -120,6 +120,27 @@ TEST(Startup, EmptyNameSoundsTheAlarmUntilAnyKey) {
     EXPECT_EQ(again.text(25, 10, 52), " Please type in your first name, then press enter?  ");
 }
 
+// Page 3 is added below page 2 in yellow without redrawing the panel; page
+// 4 starts a fresh panel with its two exact lines.
+TEST(Startup, IntroductionPagesThreeAndFour) {
+    auto r = run(run_tutor, "\"bob\" Enter Space Space shot Space shot");
+    ASSERT_EQ(r.shots.size(), 3u);
+    const con::Snapshot& page3 = r.shots[0];
+    EXPECT_NE(page3.text(4, 47, 27), std::string(27, ' '));   // page 2 still there
+    EXPECT_EQ(colours(page3, 4, 48), "15/1");
+    EXPECT_NE(page3.text(10, 47, 27), std::string(27, ' '));
+    EXPECT_NE(page3.text(15, 47, 27), std::string(27, ' '));
+    EXPECT_EQ(colours(page3, 10, 48), "14/1");
+    EXPECT_EQ(page3.text(22, 6, 31), " │ Press spacebar to continue│ ");
+
+    const con::Snapshot& page4 = r.shots[1];
+    EXPECT_EQ(page4.text(5, 47, 25), " From the following menu ");
+    EXPECT_EQ(page4.text(6, 47, 27), " press 1 to begin.         ");
+    EXPECT_EQ(colours(page4, 5, 48), "15/1");
+    for (int row : {3, 4, 7, 10, 15, 19})
+        EXPECT_EQ(page4.text(row, 47, 27), std::string(27, ' ')) << row;
+}
+
 TEST(MainMenu, LinesAndColoursByMark) {
     SectionMarks marks;
     marks.fill(SectionMark::NotVisited);
