@@ -148,10 +148,6 @@ void end_program(int code) {
     std::abort();   // finish() does not return
 }
 
-void end_program(int code, std::string_view message) {
-    platform().farewell(message);
-    end_program(code);
-}
 
 void illegal_function_call() {
     sound_host::silence();

@@ -40,9 +40,6 @@ void delay_ms(long ms);
 // Silences the speaker, drops the sound queue, restores the terminal (or,
 // headless, records the result) and ends the program with this code.
 [[noreturn]] void end_program(int code);
-// The same, leaving a message that stays readable after the program ends
-// (on the terminal it is written out once the screen is restored).
-[[noreturn]] void end_program(int code, std::string_view message);
 // The unhandled error 5: message, "Hit any key to return to system", a key,
 // then end_program.
 [[noreturn]] void illegal_function_call();

@@ -25,10 +25,6 @@ public:
     // cannot stand still.
     virtual void empty_key_check() {}
 
-    // A message for the user that must outlive the screen (the terminal is
-    // restored before it is shown), given just before finish().
-    virtual void farewell(std::string_view message) { (void)message; }
-
     // Lets time pass until `until` (the terminal is brought up to date
     // first).  With wake_on_key the wait ends early when a key arrives.
     virtual void pass_time(Time until, bool wake_on_key) = 0;

@@ -91,11 +91,21 @@ void TextScreen::write_number(long n, bool newline) {
     write_text(s, newline);
 }
 
+// Steps back over a reply that wrapped onto the next row as well.
 void TextScreen::erase_back() {
     int first = window_mode_ ? left_ : 1;
-    if (col_ <= first) return;
-    --col_;
-    if (col_ > kCols) col_ = kCols;
+    int last = window_mode_ ? right_ : kCols;
+    int top = window_mode_ ? wtop_ : 1;
+    if (col_ > last) {
+        col_ = last;
+    } else if (col_ > first) {
+        --col_;
+    } else if (row_ > top) {
+        --row_;
+        col_ = last;
+    } else {
+        return;
+    }
     cell(row_, col_) = Cell{' ', attr_};
     ++generation_;
 }

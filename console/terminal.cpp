@@ -327,24 +327,48 @@ void TerminalPlatform::restore() {
 void TerminalPlatform::leave() {
     g_active = nullptr;
     restore();
-    if (!farewell_.empty()) {
-        // In the terminal's characters; control codes other than line ends
-        // as their glyphs, so that the message cannot upset the terminal.
-        std::string text;
-        for (char c : farewell_) {
-            auto b = static_cast<std::uint8_t>(c);
-            if (b == '\n' || b == '\r' || b == '\t' || (b >= 32 && b < 127)) text += c;
-            else append_utf8(text, cp437_to_unicode(b));
-        }
-        if (text.back() != '\n') text += '\n';
-        std::fputs(text.c_str(), stderr);
-        farewell_.clear();
-    }
+    if (show_last_screen_) print_last_screen();
+    show_last_screen_ = false;
     sound_host::stop_host_audio();
     close_printer(true);
 }
 
+// On the PC a program's last screen stayed up when it ended: a farewell
+// logo, an error report.  Here the terminal's own screen comes back, so the
+// rows in use are written out below it, in their colours (blink aside).
+void TerminalPlatform::print_last_screen() {
+    const TextScreen& s = screen();
+    auto used = [](const Cell& c) { return (c.ch != ' ' && c.ch != 0 && c.ch != 255) || c.bg() != 0; };
+    auto last_used = [&](int row) {
+        int last = 0;
+        for (int col = 1; col <= kCols; ++col)
+            if (used(s.at(row, col))) last = col;
+        return last;
+    };
+    int rows = 0;
+    for (int row = 1; row <= kRows; ++row)
+        if (last_used(row)) rows = row;
+    std::string out;
+    for (int row = 1; row <= rows; ++row) {
+        int attr = -1;
+        for (int col = 1, end = last_used(row); col <= end; ++col) {
+            const Cell& c = s.at(row, col);
+            if (colours_ != Colours::None && (c.attr & 0x7f) != attr) {
+                attr = c.attr & 0x7f;
+                int fg = ansi16(c.fg());
+                out += "\x1b[0;" + std::to_string(fg < 8 ? 30 + fg : 82 + fg) + ";" +
+                       std::to_string(40 + kAnsi[c.bg()]) + "m";
+            }
+            append_utf8(out, static_cast<char32_t>(g_glyph[c.ch]));
+        }
+        if (attr >= 0) out += "\x1b[0m";
+        out += '\n';
+    }
+    std::fputs(out.c_str(), stdout);
+}
+
 void TerminalPlatform::finish(int code) {
+    show_last_screen_ = true;
     leave();
     std::fflush(nullptr);
     std::exit(code);
@@ -614,7 +638,6 @@ void TerminalPlatform::empty_key_check() {
     }
 }
 
-void TerminalPlatform::farewell(std::string_view message) { farewell_ = message; }
 
 void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
     empty_checks_ = 0;

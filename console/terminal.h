@@ -30,7 +30,6 @@ public:
     Time now() override;
     bool user_turn() override;
     void empty_key_check() override;
-    void farewell(std::string_view message) override;
     void pass_time(Time until, bool wake_on_key) override;
     std::string directory() override { return "."; }
     bool printer_open() override;
@@ -41,6 +40,7 @@ public:
     void leave();
 
 private:
+    void print_last_screen();
     enum class Colours { None, Eight, Sixteen };
 
     void update_terminal();
@@ -83,7 +83,7 @@ private:
 
     Time quiet_since_ = 0;             // the last key or change of the screen
     int empty_checks_ = 0;             // key checks in a row with no wait between
-    std::string farewell_;             // shown once the terminal is back
+    bool show_last_screen_ = false;    // the program ended itself
 
     KeyDecoder decoder_;
     std::vector<KeyCode> decoded_;

@@ -250,7 +250,6 @@ public:
     }
 
     void empty_key_check() override { pass_time(now_ + kUnitsPerMs, true); }
-    void farewell(std::string_view message) override { result_.farewell = message; }
 
     std::string directory() override { return options_.dir; }
     bool printer_open() override { return true; }

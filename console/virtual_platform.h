@@ -40,7 +40,6 @@ struct VirtualResult {
     std::vector<Snapshot> shots;       // `shot` tokens, then the final one
     std::vector<sound_host::ToneChange> tones;
     std::string printer;
-    std::string farewell;              // the message left by end_program
     Time end_time = 0;
     std::string error;                 // a bad key script: nothing was run
 

@@ -34,9 +34,8 @@ void check_config_read() {
     set_window(1, 1, 80, 25);
     con::set_colours(15, 0);
     con::clear_screen();
-    const std::string report = "I/O error " + std::to_string(code) + " reading BOOK.CFG";
-    con::write_text(report, true);
-    con::end_program(code, report);
+    con::write_text("I/O error " + std::to_string(code) + " reading BOOK.CFG", true);
+    con::end_program(code);
 }
 
 template <std::size_t N>

@@ -119,6 +119,16 @@ TEST(ReadLine, RepliesAndEcho) {
     }
 }
 
+TEST(ReadLine, BackspaceStepsBackOverTheWrap) {
+    // "Name? " and 74 letters fill row 1; the reply goes on at row 2.
+    std::string reply;
+    auto r = run("\"" + std::string(80, 'x') + "\" Backspace Backspace Backspace Backspace Backspace Backspace Backspace Enter",
+                 [&] { reply = read_line("Name", true); });
+    EXPECT_EQ(reply, std::string(73, 'x'));
+    EXPECT_EQ(r.last().text(1, 78, 3), "xx ") << "the seventh Backspace blanks column 80 of row 1";
+    EXPECT_EQ(r.last().text(2, 1, 6), "      ");
+}
+
 TEST(ReadLine, KeepLineLeavesTheCursorAfterTheReply) {
     int row = 0, col = 0;
     run("\"hi\" Enter", [&] {

@@ -125,15 +125,15 @@ for sig in HUP:129 SEGV:139; do
     kill_keyshow "${sig%:*}" "${sig#*:}"
 done
 
-# ---- a message that outlives the screen -------------------------------------
+# ---- the last screen stays after the end ----------------------------------
 start 100 30
 wait_for "KEY SHOW" || fail "keyshow did not draw"
 $T send-keys -t $S Q
 wait_file "$WORK/status" || fail "Q did not end keyshow"
 [ "$(cat "$WORK/status" 2>/dev/null)" = 3 ] || fail "Q status $(cat "$WORK/status" 2>/dev/null)"
 # The escape byte in it arrives as its glyph, harmless.
-wait_for "Goodbye ←[2J from keyshow" || fail "farewell message: $(pane)"
-check_restored "farewell"
+wait_for "Goodbye ←[2J from keyshow" || fail "last screen: $(pane)"
+check_restored "last screen"
 
 # ---- the printer -----------------------------------------------------------
 # No spooler on the PATH: the bytes go to PRINTER.TXT in the current folder.

@@ -51,7 +51,12 @@ void keyshow_main() {
         con::write_text(seen, false);
         con::move_cursor(12, 1);
         con::write_text("Last: " + code + "    ", false);
-        if (b == 'Q') con::end_program(3, "Goodbye \x1b[2J from keyshow");
+        if (b == 'Q') {
+            con::clear_screen();
+            con::move_cursor(3, 1);
+            con::write_text("Goodbye \x1b[2J from keyshow");
+            con::end_program(3);
+        }
         if (b == 'P') {
             bool ok = con::platform().printer_write("PRINTED LINE\r\n");
             con::move_cursor(15, 1);

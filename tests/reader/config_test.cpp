@@ -139,8 +139,6 @@ TEST(BookConfig, ReadErrorIsReportedWithItsNumberAsExitCode) {
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.exit_code, EIO);
     EXPECT_EQ(row(r.last(), 1), "I/O error " + std::to_string(EIO) + " reading BOOK.CFG");
-    EXPECT_EQ(r.farewell, "I/O error " + std::to_string(EIO) + " reading BOOK.CFG")
-        << "the report outlives the screen";
 }
 
 // A chapter whose file does not open: the message, a key, the menu again
