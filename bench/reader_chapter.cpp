@@ -4,9 +4,12 @@
 // resident size.
 //
 // Run twice over: once on a platform whose waits return at once (the work
-// itself), once on one whose waits sleep as the terminal's do (an empty key
-// check gives the host a moment), which is what a user meets.
+// itself), once on the real terminal platform, on a pseudo-terminal of
+// 100x30, which is what a user meets (its key checks and screen updates
+// included).
+#include <pty.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,12 +19,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/platform.h"
+#include "console/run_real.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
@@ -31,19 +34,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Waits return at once and no key ever comes: the work alone.
 class BenchPlatform final : public con::Platform {
 public:
-    BenchPlatform(std::string dir, bool sleeps) : dir_(std::move(dir)), sleeps_(sleeps) {}
+    explicit BenchPlatform(std::string dir) : dir_(std::move(dir)) {}
     con::Time now() override {
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
         return static_cast<con::Time>(us) * con::kUnitsPerMs / 1000;
     }
     bool user_turn() override { return false; }
-    void pass_time(con::Time until, bool) override {
-        if (!sleeps_) return;
-        con::Time t = now();
-        if (until > t) std::this_thread::sleep_for(std::chrono::microseconds(con::units_to_us(until - t)));
-    }
+    void pass_time(con::Time, bool) override {}
     std::string directory() override { return dir_; }
     bool printer_open() override { return false; }
     bool printer_write(std::string_view) override { return false; }
@@ -51,7 +51,6 @@ public:
 
 private:
     std::string dir_;
-    bool sleeps_;
     Clock::time_point start_ = Clock::now();
 };
 
@@ -90,33 +89,29 @@ double backward_move_at(std::int64_t at) {
     return runs[runs.size() / 2];
 }
 
-void run(const std::string& dir, bool sleeps) {
-    BenchPlatform platform(dir, sleeps);
-    con::install_platform(&platform);
-    con::reset_console_state();
+// The figures on whatever platform is installed, with the chapter in its
+// current directory.
+void measure(std::FILE* out, bool backward_moves) {
     vermo::MUSICON = false;   // the effects' own delays are no part of the work
     vermo::U = vermo::kNoKey;
-
-    std::printf("\n%s\n", sleeps ? "with the host's waits (an empty key check sleeps 1 ms):"
-                                 : "the work alone (waits return at once):");
     auto t0 = Clock::now();
     if (!vermo::INFILE.open("chapter.txt")) {
-        std::printf("cannot open the chapter\n");
-        std::exit(1);
+        std::fprintf(out, "cannot open the chapter\n");
+        return;
     }
     vermo::FIRSTTIME = true;
     vermo::GETFIRST();
     vermo::MENUBAR();
     vermo::DC = 24;
     vermo::DOSOMETHING();
-    std::printf("  Enter to first page        %8.2f ms\n", ms_since(t0));
+    std::fprintf(out, "  Enter to first page        %8.2f ms\n", ms_since(t0));
 
     double end = key(con::scan::End);
-    std::printf("  End                        %8.2f ms   (bottom line %lld)\n", end,
-                static_cast<long long>(bottom_line()));
+    std::fprintf(out, "  End                        %8.2f ms   (bottom line %lld)\n", end,
+                 static_cast<long long>(bottom_line()));
     double pgup = key(con::scan::PgUp);
-    std::printf("  PgUp                       %8.2f ms   (bottom line %lld)\n", pgup,
-                static_cast<long long>(bottom_line()));
+    std::fprintf(out, "  PgUp                       %8.2f ms   (bottom line %lld)\n", pgup,
+                 static_cast<long long>(bottom_line()));
     // Up until the pass that moves the buffer back.
     double up = 0;
     for (int i = 0; i < 400; ++i) {
@@ -127,15 +122,69 @@ void run(const std::string& dir, bool sleeps) {
             break;
         }
     }
-    std::printf("  Up moving the buffer back  %8.2f ms   (bottom line %lld)\n", up,
-                static_cast<long long>(bottom_line()));
+    std::fprintf(out, "  Up moving the buffer back  %8.2f ms   (bottom line %lld)\n", up,
+                 static_cast<long long>(bottom_line()));
     double home = key(con::scan::Home);
-    std::printf("  Home                       %8.2f ms   (bottom line %lld)\n", home,
-                static_cast<long long>(bottom_line()));
-    std::printf("  backward move at line 1,000    %8.3f ms\n", backward_move_at(1000));
-    std::printf("  backward move at line 900,000  %8.3f ms\n", backward_move_at(900000));
+    std::fprintf(out, "  Home                       %8.2f ms   (bottom line %lld)\n", home,
+                 static_cast<long long>(bottom_line()));
+    if (backward_moves) {
+        std::fprintf(out, "  backward move at line 1,000    %8.3f ms\n", backward_move_at(1000));
+        std::fprintf(out, "  backward move at line 900,000  %8.3f ms\n", backward_move_at(900000));
+    }
     vermo::INFILE.close();
+}
+
+void run_alone(const std::string& dir) {
+    BenchPlatform platform(dir);
+    con::install_platform(&platform);
+    con::reset_console_state();
+    std::printf("\nthe work alone (waits return at once):\n");
+    measure(stdout, true);
     con::install_platform(nullptr);
+}
+
+// The terminal run's report, written to a pipe: its stdout is the terminal.
+std::FILE* g_report = nullptr;
+
+void terminal_main() {
+    measure(g_report, false);
+    std::fflush(g_report);
+    con::end_program(0);
+}
+
+void run_on_terminal(const std::string& dir) {
+    std::printf("\non the terminal platform (a pseudo-terminal of 100x30):\n");
+    std::fflush(stdout);
+    int report[2];
+    if (::pipe(report) != 0) return;
+    winsize ws{};
+    ws.ws_row = 30;
+    ws.ws_col = 100;
+    int master = -1;
+    pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) {
+        std::perror("forkpty");
+        return;
+    }
+    if (pid == 0) {
+        ::close(report[0]);
+        g_report = ::fdopen(report[1], "w");
+        ::setenv("TERM", "xterm-256color", 1);
+        if (!g_report || ::chdir(dir.c_str()) != 0) ::_exit(1);
+        ::_exit(con::run_real(terminal_main));
+    }
+    ::close(report[1]);
+    // What the program draws is read and dropped, as a terminal would take it.
+    char buf[65536];
+    while (::read(master, buf, sizeof buf) > 0) {
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    ssize_t n;
+    while ((n = ::read(report[0], buf, sizeof buf)) > 0) std::fwrite(buf, 1, static_cast<std::size_t>(n), stdout);
+    ::close(report[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("  (the run failed: status %d)\n", status);
 }
 
 }  // namespace
@@ -154,11 +203,11 @@ int main() {
     }
     std::printf("chapter of 1,000,000 lines, %.1f MB\n",
                 static_cast<double>(std::filesystem::file_size(std::string(dir) + "/chapter.txt")) / 1e6);
-    run(dir, false);
-    run(dir, true);
+    run_alone(dir);
     rusage ru{};
     ::getrusage(RUSAGE_SELF, &ru);
     std::printf("\npeak resident size %.1f MB\n", static_cast<double>(ru.ru_maxrss) / 1024.0);
+    run_on_terminal(dir);
     std::filesystem::remove_all(dir);
     return 0;
 }
