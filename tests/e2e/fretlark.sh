@@ -4,29 +4,11 @@
 set -u
 BIN_DIR=${1:?usage: fretlark.sh BIN_DIR}
 PROG="$BIN_DIR/fretlark"
-command -v tmux >/dev/null 2>&1 || exit 77
-[ -x "$PROG" ] || { echo "no $PROG"; exit 1; }
+SESSION=fretlark-e2e
+. "$(dirname "$0")/lib/session.sh"
+[ -x "$PROG" ] || fail "no $PROG"
 
-SESSION="fretlark-e2e-$$"
-SOCKET="fretlark-e2e-$$"
-T() { tmux -L "$SOCKET" "$@"; }
-cleanup() { T kill-server >/dev/null 2>&1; }
-trap cleanup EXIT
-
-screen() { T capture-pane -p -t "$SESSION"; }
-# Waits up to $2 seconds for the screen to show $1.
-wait_for() {
-    local i
-    for ((i = 0; i < $2 * 10; i++)); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    echo "timed out waiting for: $1"
-    screen
-    exit 1
-}
-
-T new-session -d -s "$SESSION" -x 100 -y 30 "TERM=xterm-256color $PROG; echo EXITED \$?; sleep 30"
+start_session 100 30 . "$PROG"
 
 wait_for "TORVIK" 5
 wait_for "Please type in your first name" 10

@@ -4,35 +4,18 @@
 set -u
 BIN_DIR=${1:?usage: melodeck.sh BIN_DIR}
 PROG="$BIN_DIR/melodeck"
-command -v tmux >/dev/null 2>&1 || exit 77
-[ -x "$PROG" ] || { echo "no $PROG"; exit 1; }
+SESSION=melodeck-e2e
+. "$(dirname "$0")/lib/session.sh"
+[ -x "$PROG" ] || fail "no $PROG"
 
-SESSION="melodeck-e2e-$$"
-SOCKET="melodeck-e2e-$$"
-T() { tmux -L "$SOCKET" "$@"; }
-cleanup() { T kill-server >/dev/null 2>&1; }
-trap cleanup EXIT
-
-screen() { T capture-pane -p -t "$SESSION"; }
 # The keyboard box's row of note names with its colours, as escape codes.
 names_row() {
     local n
     n=$(screen | grep -nF "Do  Ra  Me  Fa" | head -1 | cut -d: -f1)
     [ -n "$n" ] && T capture-pane -p -e -t "$SESSION" | sed -n "${n}p"
 }
-wait_for() {
-    local i
-    for ((i = 0; i < $2 * 10; i++)); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    echo "timed out waiting for: $1"
-    screen
-    exit 1
-}
-fail() { echo "$1"; screen; exit 1; }
 
-T new-session -d -s "$SESSION" -x 100 -y 30 "TERM=xterm-256color $PROG; echo EXITED \$?; sleep 30"
+start_session 100 30 . "$PROG"
 
 wait_for "D A L M O R S" 5
 wait_for "Do you Want Instructions ? (Y/N)" 5
