@@ -205,6 +205,9 @@ void device_run() {
     while (con::sound_host::busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     double wall = std::chrono::duration<double>(Clock::now() - p0).count();
     double cpu = cpu_seconds() - cpu0;
+    double idle0 = cpu_seconds();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    double idle = (cpu_seconds() - idle0) / 2;
     con::sound_host::stop_host_audio();
     auto l = con::sound::device_latency();
     std::printf("  opened in %.1f ms; %u Hz, buffer %u frames (%.1f ms), period %u frames\n", opened, l.sample_rate,
@@ -213,6 +216,7 @@ void device_run() {
                 "(goal under 30)\n",
                 l.mean_ms, l.max_ms, static_cast<unsigned long long>(l.entries));
     std::printf("  CPU of the process while playing: %.3f %% of one core\n", 100 * cpu / wall);
+    std::printf("  CPU with the player idle: %.3f %% of one core\n", 100 * idle);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // never drift from what is heard.  When none opens (a headless machine), the
 // same thread steps the player on the monotonic clock against absolute
 // deadlines, silently.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -27,7 +28,9 @@ using Clock = std::chrono::steady_clock;
 using sound::HostAudioMode;
 
 std::mutex g_control;                  // start and stop
-std::thread g_thread;
+// Never destroyed: an exit() before stop_host_audio() must not end in
+// std::terminate for a thread still joinable.
+std::thread& g_thread = *new std::thread;
 std::atomic<bool> g_stop{false};
 std::atomic<HostAudioMode> g_mode{HostAudioMode::Stopped};
 
@@ -92,6 +95,21 @@ void note_latency(double ms) {
     if (ms > g_stats.max_ms) g_stats.max_ms = ms;
 }
 
+// An idle player and a silent generator need no stream: once the device's
+// buffer holds nothing but silence, the stream is stopped and the thread
+// sleeps until there is something to play, so a quiet program costs no
+// wakeups.  The stream then starts again with the buffer as full of silence
+// as it runs, so that sounds keep the latency they have when it never stops.
+// False when the device fails or the owner is stopped meanwhile.
+bool sleep_while_quiet(snd_pcm_t* pcm, snd_pcm_uframes_t buffer, snd_pcm_uframes_t period) {
+    snd_pcm_drop(pcm);
+    while (!sound::wait_for_sound(std::chrono::milliseconds(500)))
+        if (g_stop.load(std::memory_order_relaxed)) return false;
+    if (g_stop.load(std::memory_order_relaxed) || snd_pcm_prepare(pcm) < 0) return false;
+    std::vector<std::int16_t> silence(buffer - period, 0);
+    return silence.empty() || snd_pcm_writei(pcm, silence.data(), silence.size()) >= 0;
+}
+
 // Plays until stopped (true) or until the device fails (false).
 bool run_device() {
     snd_lib_error_set_handler(quiet_alsa);
@@ -131,7 +149,18 @@ bool run_device() {
     // spin: rendering is held to the monotonic clock plus the buffer.
     Clock::time_point opened = Clock::now();
     std::uint64_t rendered = 0;
+    snd_pcm_uframes_t quiet = 0;   // silent frames written since the last sound
     while (ok && !g_stop.load(std::memory_order_relaxed)) {
+        if (quiet >= buffer) {
+            if (!sleep_while_quiet(pcm, buffer, period)) {
+                ok = g_stop.load(std::memory_order_relaxed);   // stopped, or the device failed
+                break;
+            }
+            opened = Clock::now();
+            rendered = buffer - period;
+            quiet = 0;
+            continue;
+        }
         auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - opened).count();
         auto due = static_cast<std::uint64_t>(elapsed) * kRate / 1'000'000 + buffer + kRate / 20;
         if (rendered > due) {
@@ -177,6 +206,9 @@ bool run_device() {
             }
         }
         rendered += done;
+        bool silent = sound::generator_divisor() == 0 && !sound_host::busy() &&
+                      std::all_of(block.begin(), block.end(), [](std::int16_t v) { return v == 0; });
+        quiet = silent ? quiet + done : 0;
         if (measured)
             for (std::size_t at : changes) note_latency(1000.0 * static_cast<double>(delay + static_cast<snd_pcm_sframes_t>(at)) / kRate);
     }

@@ -29,7 +29,7 @@ struct Engine {
     SoundPlayer player;
     bool sounding = false;               // the generator makes a tone
     std::function<void(unsigned, unsigned)> listener;
-    std::condition_variable work;        // the player started, or wake_owner()
+    std::condition_variable work;        // the player started, tone_on, or wake_owner()
     bool wake = false;
     sound::MusicState music;             // the program's own; no lock needed
 };
@@ -163,6 +163,7 @@ void tone_on(unsigned frequency_hz) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     set_generator(e, frequency_hz, sound::divisor_for(frequency_hz, kToneOnClock));
+    e.work.notify_all();   // a device owner that sleeps while all is silent
 }
 
 void tone_off() {
@@ -181,6 +182,14 @@ bool wait_for_work(std::chrono::milliseconds longest) {
     bool busy = e.work.wait_for(lock, longest, [&] { return e.player.busy() || e.wake; });
     e.wake = false;
     return busy && e.player.busy();
+}
+
+bool wait_for_sound(std::chrono::milliseconds longest) {
+    Engine& e = engine();
+    std::unique_lock lock(e.mutex);
+    bool work = e.work.wait_for(lock, longest, [&] { return e.player.busy() || e.sounding || e.wake; });
+    e.wake = false;
+    return work && (e.player.busy() || e.sounding);
 }
 
 void wake_owner() {

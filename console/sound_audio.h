@@ -14,6 +14,8 @@ unsigned generator_divisor();
 // most `longest`; true when the player has work.  wake_owner() ends the
 // sleep early.
 bool wait_for_work(std::chrono::milliseconds longest);
+// The same for the device owner, which also has work while tone_on sounds.
+bool wait_for_sound(std::chrono::milliseconds longest);
 void wake_owner();
 
 enum class HostAudioMode { Stopped, Opening, Device, Timer };
