@@ -278,7 +278,9 @@ TEST(Viewer, ColourKeysWrapAndShow) {
     book::one_chapter(f, book::numbered(30));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.keys));
-        con::VirtualResult r = book::run(f, "Enter " + typed(c.keys));
+        // From the last page: there no buffer move redraws the status line,
+        // so F7-F10 must show their colours themselves.
+        con::VirtualResult r = book::run(f, "Enter " + typed(std::vector<std::string>{"PgDn"} + c.keys));
         EXPECT_EQ(vermo::MAINTEXT, c.maintext);
         EXPECT_EQ(vermo::MAINBACK, c.mainback);
         EXPECT_EQ(vermo::WINTEXT, c.wintext);
@@ -287,7 +289,7 @@ TEST(Viewer, ColourKeysWrapAndShow) {
         EXPECT_EQ(s.cell(1, 1).attr, c.maintext | (c.mainback & 7) << 4);
         EXPECT_EQ(s.cell(24, 80).attr, c.maintext | (c.mainback & 7) << 4);
         EXPECT_EQ(s.cell(25, 1).attr, c.wintext | (c.winback & 7) << 4);
-        EXPECT_EQ(page(s), numbered_page(1, 24));
+        EXPECT_EQ(page(s), numbered_page(7, 30));
     }
     // The colours chosen while reading stay for the menu's boxes.
     con::VirtualResult r = book::run(f, "Enter " + typed({"F8", "F9", "Esc"}));
