@@ -322,6 +322,14 @@ TEST(Viewer, KeysTypedWhileTheBufferMoves) {
     // Keys typed during the first load wait for the key loop.
     r = book::run(f, "burst{ Enter Down Down }");
     EXPECT_EQ(page(r.last()), numbered_page(3, 26));
+    // Keys typed ahead of a pass that moves the buffer, back or forward, are
+    // gone when the move ends: the page stays where the move left it.
+    r = book::run(f, "Enter " + typed({"End", "PgUp", "PgUp", "PgUp"}, 50) + "burst{ PgUp Down Down } +50");
+    EXPECT_EQ(page(r.last()), numbered_page(901, 924));
+    EXPECT_EQ(vermo::FILECOUNT, 1000);
+    r = book::run(f, "Enter " + typed(times("PgDn", 15), 50) + "burst{ PgDn Down Down } +50");
+    EXPECT_EQ(page(r.last()), numbered_page(369, 392));
+    EXPECT_EQ(vermo::FILECOUNT, 700);
 }
 
 TEST(Viewer, ReadErrorAfterTheOpenEndsTheChapter) {
