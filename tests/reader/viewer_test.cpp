@@ -218,6 +218,7 @@ TEST(Viewer, KeyTable) {
     const std::vector<Case> cases = {
         {{"PgDn", "PgDn", "\"h\""}, 46},
         {{"PgDn", "PgDn", "\"H\""}, 46},
+        {{"PgDn", "PgDn", "Byte-0", "\"h\""}, 47},   // a second byte is not up-cased here
         {{"PgDn", "PgDn", "\"i\""}, 24},
         {{"PgDn", "\"g\""}, 1},
         {{"\"o\""}, 977},
