@@ -216,6 +216,8 @@ constexpr Time kQuietPoll = 5 * kUnitsPerMs;
 constexpr Time kQuietAfter = kSecond;
 // Key checks in a row, with no wait between, that make a busy loop.
 constexpr int kSpinChecks = 1000;
+// Checks closer together than this count as one run.
+constexpr Time kSpinGap = 20 * kUnitsPerMs / 1000;
 // A print job goes to the spooler once the program has sent nothing for
 // this long: the spooler prints when its input ends.
 constexpr Time kSpoolIdle = 3 * kSecond;
@@ -627,15 +629,20 @@ bool TerminalPlatform::user_turn() {
 
 void TerminalPlatform::empty_key_check() {
     // A key check returns at once, but a loop that does nothing else must not
-    // spin a core: after a run of checks with no wait between them, each
-    // further one waits a moment for input (a key ends it at once).
-    if (++empty_checks_ < kSpinChecks) return;
-    if (wait_input(kIdlePoll)) {
-        read_input();
-        push_keys();
-    } else if (expire_keys()) {
-        push_keys();
+    // spin a core: after a run of checks that follow each other closely,
+    // each further one waits a moment for input (a key ends it at once).
+    // Checks with real work between them (a chapter's buffer moving on)
+    // never wait.
+    if (now() - last_empty_check_ >= kSpinGap) empty_checks_ = 0;
+    if (++empty_checks_ >= kSpinChecks) {
+        if (wait_input(kIdlePoll)) {
+            read_input();
+            push_keys();
+        } else if (expire_keys()) {
+            push_keys();
+        }
     }
+    last_empty_check_ = now();
 }
 
 

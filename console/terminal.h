@@ -83,6 +83,7 @@ private:
 
     Time quiet_since_ = 0;             // the last key or change of the screen
     int empty_checks_ = 0;             // key checks in a row with no wait between
+    Time last_empty_check_ = 0;
     bool show_last_screen_ = false;    // the program ended itself
 
     KeyDecoder decoder_;
