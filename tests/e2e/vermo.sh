@@ -6,32 +6,14 @@ set -u
 BIN_DIR=${1:?usage: vermo.sh BIN_DIR}
 PROG="$(cd "$BIN_DIR" 2>/dev/null && pwd)/vermo"
 BOOK="$(cd "$(dirname "$0")/../../examples/book" && pwd)"
-command -v tmux >/dev/null 2>&1 || exit 77
-[ -x "$PROG" ] || { echo "no $PROG"; exit 1; }
-[ -f "$BOOK/BOOK.CFG" ] || { echo "no sample book at $BOOK"; exit 1; }
+SESSION=vermo-e2e
+. "$(dirname "$0")/lib/session.sh"
+[ -x "$PROG" ] || fail "no $PROG"
+[ -f "$BOOK/BOOK.CFG" ] || fail "no sample book at $BOOK"
 
-SESSION="vermo-e2e-$$"
-SOCKET="vermo-e2e-$$"
-T() { tmux -L "$SOCKET" "$@"; }
-cleanup() { T kill-server >/dev/null 2>&1; }
-trap cleanup EXIT
-
-screen() { T capture-pane -p -t "$SESSION"; }
-wait_for() {
-    local i
-    for ((i = 0; i < $2 * 10; i++)); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    echo "timed out waiting for: $1"
-    screen
-    exit 1
-}
-fail() { echo "$1"; screen; exit 1; }
 key() { T send-keys -t "$SESSION" "$@"; sleep 0.3; }
 
-T new-session -d -s "$SESSION" -x 90 -y 27 -c "$BOOK" \
-    "TERM=xterm-256color $PROG; echo EXITED \$?; sleep 30"
+start_session 90 27 "$BOOK" "$PROG"
 
 wait_for "Use arrow keys to select chapter," 5
 screen | grep -qF "The Lantern Book" || fail "title box missing"
