@@ -7,6 +7,8 @@
 //     key_pressed.
 // Usage: bench_terminal_host [-v] [IDLE_SECONDS]   (default 10; -v shows
 // the bytes of the small bursts)
+//        bench_terminal_host --check   (the drawing only; fails when an
+// update costs more than its budget)
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -182,10 +184,22 @@ Run run_on_pty(void (*program)(), double sample_at_s = -1) {
 
 }  // namespace
 
+// What each burst may cost at most.  A full redraw: about a byte a cell in
+// one colour, a colour change and the glyph a cell when every cell has its
+// own.  A changed cell: the cursor move (8 bytes), both colours (10) and the
+// glyph; a changed colour alone: a step back, the colours and the glyph.
+// Nothing else, such as attributes turned off at the end of an update.
+struct Budget {
+    std::size_t burst;
+    std::size_t bytes;
+};
+constexpr Budget kBudgets[] = {{1, 2300}, {3, 14500}, {4, 19}, {5, 12}};
+
 int main(int argc, char** argv) {
-    bool show = false;
+    bool show = false, check = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-v") == 0) show = true;
+        else if (std::strcmp(argv[i], "--check") == 0) check = true;
         else g_idle_seconds = std::atof(argv[i]);
     }
 
@@ -205,12 +219,27 @@ int main(int argc, char** argv) {
         std::printf("  %-28s %7zu bytes\n", i < kBursts ? names[i] : "(more)", b.bytes);
         if (show && b.bytes <= 200) {
             std::string text;
-            for (unsigned char c : b.head) text += c == 27 ? std::string("\\e") : std::string(1, static_cast<char>(c));
+            for (unsigned char c : b.head) {
+                if (c == 27) text += "\\e";
+                else if (c < 32) text += {'^', static_cast<char>(c + 64)};
+                else text += static_cast<char>(c);
+            }
             std::printf("      %s\n", text.c_str());
         }
     }
     if (draw.bursts.size() != kBursts)
         std::printf("  (expected %zu bursts, got %zu)\n", kBursts, draw.bursts.size());
+    if (check) {
+        bool ok = draw.bursts.size() == kBursts && WIFEXITED(draw.status) && WEXITSTATUS(draw.status) == 0;
+        for (const Budget& b : kBudgets) {
+            if (b.burst < draw.bursts.size() && draw.bursts[b.burst].bytes > b.bytes) {
+                std::printf("over budget: %s, %zu bytes (at most %zu)\n", names[b.burst],
+                            draw.bursts[b.burst].bytes, b.bytes);
+                ok = false;
+            }
+        }
+        return ok ? 0 : 1;
+    }
 
     Run idle = run_on_pty(idle_main, g_idle_seconds * 0.9);
     std::printf("idle poll_key loop for %.1f s: %.3f s CPU = %.2f %% of one core\n", g_idle_seconds,

@@ -1,6 +1,7 @@
-// The terminal platform.  ncursesw draws; the keyboard is read straight from
-// standard input and decoded by KeyDecoder, so no curses key handling (and
-// none of its one-second Esc delay) is involved.
+// The terminal platform.  ncursesw describes the terminal and sets its
+// modes; the cells are written by TermWriter below.  The keyboard is read
+// straight from standard input and decoded by KeyDecoder, so no curses key
+// handling (and none of its one-second Esc delay) is involved.
 #define NCURSES_WIDECHAR 1
 #include "console/terminal.h"
 
@@ -31,6 +32,9 @@
 #include "console/console_state.h"
 #include "console/cp437.h"
 #include "console/sound_host.h"
+
+// Last: its capability macros (lines, columns, ...) would rename ours.
+#include <term.h>
 
 // curses.h defines some stdscr routines as macros; these names are ours.
 #undef border
@@ -114,10 +118,9 @@ constexpr std::array<short, 8> kAnsi = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
 
 short ansi16(int pc) { return static_cast<short>(kAnsi[pc & 7] + ((pc & 8) ? 8 : 0)); }
 
-// Colour pairs: foreground * 8 + background (foreground 0-15, or 0-7 with
-// bold for the bright half), never pair 0, whose colours the terminal owns;
-// black on black is drawn as a blank in another pair.  Then 16 pairs for the
-// border when there are enough.
+// The colours are sent as they are, but a terminal is judged by the colour
+// pairs it declares: 16 foregrounds on 8 backgrounds (pair 0 being the
+// terminal's own), and 16 more for a bright border.
 constexpr int kBorderPairs = 128;
 
 // The glyph of each CP437 code as the terminal gets it.
@@ -226,6 +229,369 @@ constexpr int kPrinterWriteMs = 2000;
 
 }  // namespace
 
+// ---- the writer ---------------------------------------------------------------
+// Curses is asked only for the terminal's strings; the cells are written
+// here, so that an update sends just what changed and leaves the attributes
+// as they are (curses turns them off after every update, which nearly
+// doubles what a changed cell costs).
+
+namespace {
+
+// tputs hands each byte to a plain function: this is where they go.
+std::string* g_sink = nullptr;
+int to_sink(int c) {
+    g_sink->push_back(static_cast<char>(c));
+    return c;
+}
+
+// A terminfo string as the terminal is sent it (padding applied); empty for
+// a capability the terminal lacks.
+std::string expand(const char* s) {
+    std::string out;
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return out;
+    g_sink = &out;
+    tputs(s, 1, to_sink);
+    g_sink = nullptr;
+    return out;
+}
+
+const char* capability(const char* name) {
+    char* s = tigetstr(name);
+    return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+// Colour changes of the form ESC [ numbers m can share one sequence.
+bool plain_sgr(std::string_view s) {
+    if (s.size() < 4 || s.substr(0, 2) != "\x1b[" || s.back() != 'm') return false;
+    return s.substr(2, s.size() - 3).find_first_not_of("0123456789;") == std::string_view::npos;
+}
+
+// The older setf/setb number the colours with blue and red (and cyan and
+// yellow) swapped.
+int old_colour_number(int c) { return (c & 10) | ((c & 1) << 2) | ((c & 4) >> 2); }
+
+void write_all(std::string_view s) {
+    while (!s.empty()) {
+        ssize_t n = write(STDOUT_FILENO, s.data(), s.size());
+        if (n > 0) {
+            s.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd pfd {STDOUT_FILENO, POLLOUT, 0};
+            poll(&pfd, 1, 100);
+        } else {
+            return;   // the terminal has gone
+        }
+    }
+}
+
+}  // namespace
+
+// How a cell looks: colours in the terminal's numbering (-1 is the
+// terminal's own colour), bold, reverse video.
+struct CellLook {
+    std::int8_t fg = -1, bg = -1;
+    bool bold = false, rev = false;
+    bool operator==(const CellLook&) const = default;
+};
+
+// Keeps what the terminal shows (every cell, the cursor, the attributes in
+// force) and sends, for each update, the cells that look different, the
+// cursor moved and the attributes changed only where that is needed, in one
+// write().
+class TermWriter {
+public:
+    explicit TermWriter(bool colours);
+    bool has_colours() const { return !setaf_[0].empty(); }
+    // A new size: nothing on the terminal is known any more.
+    void resize(int rows, int cols);
+    // Blanks the screen: in `blank`'s colour where the terminal erases in
+    // the current background, else in its own.
+    void clear(CellLook blank);
+    void put(int row, int col, char32_t ch, CellLook look);
+    // Sends what differs and leaves the cursor at (row, col).
+    void flush(int row, int col);
+    // Attributes off, before the terminal is handed back.
+    void reset_attributes();
+
+private:
+    struct Shown {
+        char32_t ch = 0;   // 0: not known
+        CellLook look;
+    };
+    // A blank shows only its background (its foreground, in reverse video).
+    static bool same(const Shown& a, const Shown& b) {
+        if (a.ch != b.ch || a.ch == 0) return false;
+        if (a.ch != U' ') return a.look == b.look;
+        if (a.look.rev != b.look.rev) return false;
+        return a.look.rev ? a.look.fg == b.look.fg && a.look.bold == b.look.bold : a.look.bg == b.look.bg;
+    }
+    bool can_erase(int bg) const { return bce_ || bg < 0; }
+    // Draws from the differing cell at (row, col); returns the column to go on from.
+    int draw(int row, int col);
+    void erase(int row, int col, int n, const std::string& seq);
+    void move_to(int row, int col);
+    void set_look(const Shown& cell);
+    void add_sgr(const std::string& seq);
+    Shown& shown(int row, int col) { return shown_[static_cast<std::size_t>(row * cols_ + col)]; }
+    Shown& target(int row, int col) { return target_[static_cast<std::size_t>(row * cols_ + col)]; }
+
+    // The terminal's strings.
+    const char* cup_ = nullptr;
+    const char* hpa_ = nullptr;
+    const char* cuf_ = nullptr;
+    const char* cub_ = nullptr;
+    const char* ech_ = nullptr;
+    std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, rmam_, smam_;
+    std::array<std::string, 16> setaf_, setab_;
+    bool bce_ = false;
+    bool corner_wraps_ = false;   // writing the last cell would scroll
+
+    int rows_ = 0, cols_ = 0;
+    std::vector<Shown> shown_, target_;
+    std::vector<std::pair<int, int>> dirty_;   // per row, the columns to look at
+    int crow_ = -1, ccol_ = -1;                // the cursor, -1: not known
+    CellLook cur_;
+    bool cur_known_ = false;
+    std::size_t sgr_at_ = std::string::npos;   // where a joinable sequence ends out_
+    std::string out_;
+};
+
+TermWriter::TermWriter(bool colours) {
+    cup_ = capability("cup");
+    hpa_ = capability("hpa");
+    cuf_ = capability("cuf");
+    cub_ = capability("cub");
+    ech_ = capability("ech");
+    cub1_ = expand(capability("cub1"));
+    el_ = expand(capability("el"));
+    clear_ = expand(capability("clear"));
+    sgr0_ = expand(capability("sgr0"));
+    op_ = expand(capability("op"));
+    // Bold and reverse can only be used where they can be turned off again.
+    if (!sgr0_.empty()) {
+        bold_ = expand(capability("bold"));
+        rev_ = expand(capability("rev"));
+    }
+    rmam_ = expand(capability("rmam"));
+    smam_ = expand(capability("smam"));
+    bce_ = tigetflag("bce") > 0;
+    corner_wraps_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    if (colours) {
+        const char* af = capability("setaf");
+        const char* ab = capability("setab");
+        bool old = af == nullptr || ab == nullptr;
+        if (old) {
+            af = capability("setf");
+            ab = capability("setb");
+        }
+        if (af != nullptr && ab != nullptr) {
+            for (int c = 0; c < 16; ++c) {
+                int n = old ? old_colour_number(c) : c;
+                setaf_[c] = expand(tiparm(af, n));
+                setab_[c] = expand(tiparm(ab, n));
+            }
+        }
+    }
+}
+
+void TermWriter::resize(int rows, int cols) {
+    rows_ = std::max(rows, 1);
+    cols_ = std::max(cols, 1);
+    std::size_t n = static_cast<std::size_t>(rows_ * cols_);
+    shown_.assign(n, Shown{});
+    target_.assign(n, Shown{U' ', {}});
+    dirty_.assign(static_cast<std::size_t>(rows_), {0, cols_ - 1});
+    crow_ = ccol_ = -1;
+}
+
+void TermWriter::clear(CellLook blank) {
+    if (clear_.empty()) {
+        for (int r = 0; r < rows_; ++r) {
+            for (int c = 0; c < cols_; ++c) target(r, c) = {U' ', blank};
+            dirty_[static_cast<std::size_t>(r)] = {0, cols_ - 1};
+        }
+        return;
+    }
+    if (!bce_) blank.bg = -1;
+    set_look({U' ', blank});
+    out_ += clear_;
+    Shown now {U' ', {-1, bce_ ? cur_.bg : std::int8_t(-1), false, false}};
+    std::fill(shown_.begin(), shown_.end(), now);
+    std::fill(target_.begin(), target_.end(), now);
+    for (auto& d : dirty_) d = {cols_, -1};
+    crow_ = ccol_ = 0;   // clear also homes the cursor
+}
+
+void TermWriter::put(int row, int col, char32_t ch, CellLook look) {
+    if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
+    // Never a control character: it would act instead of showing.
+    if (ch < 0x20 || (ch >= 0x7f && ch < 0xa0)) ch = U'?';
+    if (!has_colours()) look.fg = look.bg = -1;
+    if (bold_.empty()) look.bold = false;
+    if (rev_.empty()) look.rev = false;
+    Shown& t = target(row, col);
+    t = {ch, look};
+    if (same(shown(row, col), t)) return;
+    auto& d = dirty_[static_cast<std::size_t>(row)];
+    d.first = std::min(d.first, col);
+    d.second = std::max(d.second, col);
+}
+
+void TermWriter::flush(int row, int col) {
+    for (int r = 0; r < rows_; ++r) {
+        auto& d = dirty_[static_cast<std::size_t>(r)];
+        for (int c = d.first; c <= d.second && c < cols_;) {
+            if (same(shown(r, c), target(r, c))) ++c;
+            else c = draw(r, c);
+        }
+        d = {cols_, -1};
+    }
+    move_to(std::clamp(row, 0, rows_ - 1), std::clamp(col, 0, cols_ - 1));
+    write_all(out_);
+    out_.clear();
+}
+
+void TermWriter::reset_attributes() {
+    if (!cur_known_ || !(cur_ == CellLook{})) out_ += sgr0_.empty() ? op_ : sgr0_;
+    cur_ = {};
+    cur_known_ = true;
+    write_all(out_);
+    out_.clear();
+}
+
+int TermWriter::draw(int row, int col) {
+    const Shown& t = target(row, col);
+    // A run of blanks may be cheaper erased than written.
+    if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg)) {
+        int end = col, last = col;
+        for (; end < cols_; ++end) {
+            const Shown& e = target(row, end);
+            if (e.ch != U' ' || e.look.rev || e.look.bg != t.look.bg) break;
+            if (!same(shown(row, end), e)) last = end;
+        }
+        std::size_t spaces = static_cast<std::size_t>(last - col + 1);
+        if (end == cols_ && !el_.empty() && el_.size() < spaces) {
+            erase(row, col, cols_ - col, el_);
+            return cols_;
+        }
+        if (ech_ != nullptr && spaces > 8) {
+            int n = last - col + 1;
+            std::string seq = expand(tiparm(ech_, n));
+            // Erasing leaves the cursor where it was: moving on costs too.
+            std::size_t on = cuf_ ? expand(tiparm(cuf_, n)).size() : 8;
+            if (seq.size() + on < spaces) {
+                erase(row, col, n, seq);
+                return col + n;
+            }
+        }
+    }
+    bool corner = row == rows_ - 1 && col == cols_ - 1;
+    if (corner && corner_wraps_) {
+        // The cursor would wrap and scroll the screen: write it with the
+        // margin off, or erase it; else it is left.
+        if (rmam_.empty() || smam_.empty()) {
+            if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg) && !el_.empty()) erase(row, col, 1, el_);
+            return col + 1;
+        }
+        move_to(row, col);
+        set_look(t);
+        out_ += rmam_;
+        append_utf8(out_, t.ch);
+        out_ += smam_;
+    } else {
+        move_to(row, col);
+        set_look(t);
+        append_utf8(out_, t.ch);
+    }
+    shown(row, col) = {t.ch, cur_};
+    // At the last column the cursor waits at the margin, or has wrapped.
+    if (++ccol_ >= cols_) crow_ = ccol_ = -1;
+    return col + 1;
+}
+
+void TermWriter::erase(int row, int col, int n, const std::string& seq) {
+    move_to(row, col);
+    set_look(target(row, col));
+    out_ += seq;
+    for (int c = col; c < col + n; ++c) shown(row, c) = {U' ', {-1, cur_.bg, false, false}};
+}
+
+void TermWriter::move_to(int row, int col) {
+    if (row == crow_ && col == ccol_) return;
+    std::string best = expand(tiparm(cup_, row, col));
+    if (row == crow_ && ccol_ >= 0) {
+        auto consider = [&](std::string s) {
+            if (!s.empty() && s.size() < best.size()) best = std::move(s);
+        };
+        if (hpa_) consider(expand(tiparm(hpa_, col)));
+        if (col > ccol_) {
+            if (cuf_) consider(expand(tiparm(cuf_, col - ccol_)));
+            // Writing again what the cells between show, if that needs no
+            // change of attributes.
+            std::string again;
+            bool ok = cur_known_;
+            for (int c = ccol_; ok && c < col && again.size() < best.size(); ++c) {
+                const Shown& s = shown(row, c);
+                ok = same(s, {s.ch, cur_});
+                append_utf8(again, s.ch);
+            }
+            if (ok) consider(std::move(again));
+        } else {
+            if (col == ccol_ - 1) consider(cub1_);
+            if (cub_) consider(expand(tiparm(cub_, ccol_ - col)));
+        }
+    }
+    out_ += best;
+    crow_ = row;
+    ccol_ = col;
+}
+
+void TermWriter::set_look(const Shown& cell) {
+    const CellLook& want = cell.look;
+    // A blank's foreground (and bold) cannot be seen; in reverse video its
+    // background cannot.
+    const bool fg_free = cell.ch == U' ' && !want.rev;
+    const bool bg_free = cell.ch == U' ' && want.rev;
+    sgr_at_ = std::string::npos;
+    if (!cur_known_ || (cur_.rev && !want.rev) || (cur_.bold && !want.bold && !fg_free) ||
+        (!fg_free && want.fg < 0 && cur_.fg >= 0) || (!bg_free && want.bg < 0 && cur_.bg >= 0)) {
+        out_ += sgr0_.empty() ? op_ : sgr0_;
+        cur_ = {};
+        cur_known_ = true;
+    }
+    if (want.bold && !cur_.bold && !fg_free) {
+        add_sgr(bold_);
+        cur_.bold = true;
+    }
+    if (want.rev && !cur_.rev) {
+        add_sgr(rev_);
+        cur_.rev = true;
+    }
+    if (!fg_free && want.fg != cur_.fg) {
+        add_sgr(setaf_[want.fg & 15]);
+        cur_.fg = want.fg;
+    }
+    if (!bg_free && want.bg != cur_.bg) {
+        add_sgr(setab_[want.bg & 15]);
+        cur_.bg = want.bg;
+    }
+}
+
+void TermWriter::add_sgr(const std::string& seq) {
+    bool plain = plain_sgr(seq);
+    if (plain && sgr_at_ == out_.size()) {
+        out_.back() = ';';
+        out_.append(seq, 2);
+    } else {
+        out_ += seq;
+    }
+    sgr_at_ = plain ? out_.size() : std::string::npos;
+}
+
+TerminalPlatform::TerminalPlatform() = default;
+TerminalPlatform::~TerminalPlatform() = default;
+
 // ---- start and end ----------------------------------------------------------
 
 bool TerminalPlatform::start(const char* program_name) {
@@ -285,34 +651,25 @@ bool TerminalPlatform::start(const char* program_name) {
     raw();
     noecho();
     nonl();
-    typeahead(-1);          // always finish an update, whatever input waits
-    scrollok(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-    curs_set(1);
 
     colours_ = Colours::None;
     if (has_colors() && start_color() == OK) {
-        // Pair 0, which no cell uses, is left as the terminal's own colours:
-        // curses returns to it after every update, and so that costs the
-        // shortest sequence.
         use_default_colors();
         if (COLORS >= 16 && COLOR_PAIRS > kBorderPairs) {
             colours_ = Colours::Sixteen;
-            for (int fg = 0; fg < 16; ++fg)
-                for (int bg = 0; bg < 8; ++bg)
-                    if (fg * 8 + bg) init_pair(static_cast<short>(fg * 8 + bg), ansi16(fg), kAnsi[bg]);
             border_pairs_ = COLOR_PAIRS >= kBorderPairs + 16;
-            if (border_pairs_)
-                for (int b = 0; b < 16; ++b)
-                    init_pair(static_cast<short>(kBorderPairs + b), COLOR_WHITE, ansi16(b));
         } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
             colours_ = Colours::Eight;
-            for (int fg = 0; fg < 8; ++fg)
-                for (int bg = 0; bg < 8; ++bg)
-                    if (fg * 8 + bg) init_pair(static_cast<short>(fg * 8 + bg), kAnsi[fg], kAnsi[bg]);
         }
     }
+    out_ = std::make_unique<TermWriter>(colours_ != Colours::None);
+    if (!out_->has_colours()) colours_ = Colours::None;   // none that we can send
 
+    // Curses keeps what it sends while starting (the alternate screen, among
+    // others) until it next flushes; showing the cursor is what flushes it
+    // without drawing.  A terminal that cannot has one curses update, of a
+    // blank screen, before the writer takes over.
+    if (curs_set(1) == ERR) doupdate();
     apply_size();
     return true;
 }
@@ -321,6 +678,8 @@ void TerminalPlatform::restore() {
     if (!started_ || restored_) return;
     restored_ = true;
     g_reset_len = 0;
+    // Curses has not drawn and so thinks the attributes are off already.
+    if (out_) out_->reset_attributes();
     endwin();
     if (g_have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
     std::fflush(stdout);
@@ -391,6 +750,7 @@ Time TerminalPlatform::now() {
 void TerminalPlatform::apply_size() {
     winsize ws {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        // Curses keeps the size too: endwin leaves the cursor on the last row.
         if (ws.ws_row != LINES || ws.ws_col != COLS) resize_term(ws.ws_row, ws.ws_col);
     }
     rows_ = LINES;
@@ -399,59 +759,56 @@ void TerminalPlatform::apply_size() {
     top_ = small_ ? 0 : (rows_ - kRows) / 2;
     left_ = small_ ? 0 : (cols_ - kCols) / 2;
     full_redraw_ = true;
-    // The terminal may have reflowed whatever it showed: start from blank.
-    clearok(curscr, TRUE);
+    // The terminal may have reflowed whatever it showed: nothing is known.
+    out_->resize(rows_, cols_);
 }
 
 void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown) {
     int fg = cell.fg();
     int bg = cell.bg();
-    wchar_t w[2] = {g_glyph[cell.ch], 0};
-    if (cell.blink() && !blink_shown) w[0] = L' ';
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
+    char32_t ch = static_cast<char32_t>(g_glyph[cell.ch]);
+    if (cell.blink() && !blink_shown) ch = U' ';
+    CellLook look;
     switch (colours_) {
     case Colours::Sixteen:
         if (fg == 0 && bg == 0) {
             fg = 7;
-            w[0] = L' ';
+            ch = U' ';
         }
-        pair = static_cast<short>(fg * 8 + bg);
+        look.fg = static_cast<std::int8_t>(ansi16(fg));
+        look.bg = static_cast<std::int8_t>(kAnsi[bg]);
         break;
     case Colours::Eight:
         if ((fg & 7) == 0 && bg == 0) {
-            // Black on black is a blank; grey on black has no pair of its
-            // own (pair 0 is the terminal's), and plain white is nearest.
-            if (fg == 0) w[0] = L' ';
+            // Black on black is a blank; grey on black is drawn plain
+            // white (bold black stays black on some terminals).
+            if (fg == 0) ch = U' ';
             fg = 7;
         }
-        if (fg & 8) attrs |= A_BOLD;
-        pair = static_cast<short>((fg & 7) * 8 + bg);
+        look.bold = fg & 8;
+        look.fg = static_cast<std::int8_t>(kAnsi[fg & 7]);
+        look.bg = static_cast<std::int8_t>(kAnsi[bg]);
         break;
     case Colours::None:
         // As on a monochrome adapter: light backgrounds (and dark text on
         // any background) in reverse video, bright text in bold.
-        if (fg & 8) attrs |= A_BOLD;
-        if (bg != 0 && (bg == 7 || (fg & 7) == 0)) attrs |= A_REVERSE;
+        look.bold = fg & 8;
+        look.rev = bg != 0 && (bg == 7 || (fg & 7) == 0);
         break;
     }
-    cchar_t cc {};
-    setcchar(&cc, w, attrs, pair, nullptr);
-    mvwadd_wch(stdscr, top_ + index / kCols, left_ + index % kCols, &cc);
+    out_->put(top_ + index / kCols, left_ + index % kCols, ch, look);
 }
 
-void TerminalPlatform::paint_border() {
+void TerminalPlatform::paint_border(bool whole_screen) {
     int b = screen().border();
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
+    CellLook look;
     if (colours_ == Colours::Sixteen && border_pairs_) {
-        pair = static_cast<short>(kBorderPairs + (b & 15));
+        look = {COLOR_WHITE, static_cast<std::int8_t>(ansi16(b & 15)), false, false};
     } else if (colours_ != Colours::None) {
-        pair = static_cast<short>(7 * 8 + (b & 7));
+        look = {COLOR_WHITE, static_cast<std::int8_t>(kAnsi[b & 7]), false, false};
     }
-    cchar_t blank {};
-    wchar_t w[2] = {L' ', 0};
-    setcchar(&blank, w, attrs, pair, nullptr);
+    // Blanking the screen in the border's colour leaves only the field to draw.
+    if (whole_screen) out_->clear(look);
     for (int r = 0; r < rows_; ++r) {
         bool field_row = r >= top_ && r < top_ + kRows;
         for (int c = 0; c < cols_; ++c) {
@@ -459,34 +816,33 @@ void TerminalPlatform::paint_border() {
                 c = left_ + kCols - 1;
                 continue;
             }
-            mvwadd_wch(stdscr, r, c, &blank);
+            out_->put(r, c, U' ', look);
         }
     }
     drawn_border_ = b;
 }
 
 void TerminalPlatform::paint_small_message() {
-    werase(stdscr);
+    out_->clear({});
     char size[48];
     std::snprintf(size, sizeof size, "to at least 80 x 25 (now %d x %d)", cols_, rows_);
     std::string whole = std::string("Please enlarge the terminal ") + size;
-    std::vector<std::string> lines;
+    std::vector<std::string> texts;
     if (static_cast<int>(whole.size()) <= cols_) {
-        lines = {whole};
+        texts = {whole};
     } else {
-        lines = {"Please enlarge the terminal", size};
+        texts = {"Please enlarge the terminal", size};
     }
-    lines.push_back("Ctrl-C ends the program");
-    int row = std::max(0, (rows_ - static_cast<int>(lines.size())) / 2);
-    for (const std::string& text : lines) {
+    texts.push_back("Ctrl-C ends the program");
+    int row = std::max(0, (rows_ - static_cast<int>(texts.size())) / 2);
+    for (const std::string& text : texts) {
         int len = static_cast<int>(text.size());
         int col = std::max(0, (cols_ - len) / 2);
-        if (row < rows_) mvwaddnstr(stdscr, row, col, text.c_str(), cols_ - col);
+        for (int i = 0; i < len && col + i < cols_; ++i)
+            out_->put(row, col + i, static_cast<unsigned char>(text[static_cast<std::size_t>(i)]), {});
         ++row;
     }
-    wmove(stdscr, std::min(row - 1, rows_ - 1), 0);
-    wnoutrefresh(stdscr);
-    doupdate();
+    out_->flush(std::min(row - 1, rows_ - 1), 0);
 }
 
 void TerminalPlatform::hold_while_small() {
@@ -531,10 +887,7 @@ void TerminalPlatform::update_terminal() {
     const bool border = s.border() != drawn_border_;
     if (!changed && !flip && !moved && !border) return;
 
-    if (full) {
-        werase(stdscr);
-    }
-    if (full || border) paint_border();
+    if (full || border) paint_border(full);
     // A program that rewrites the same text moves the generation without
     // changing a cell: then nothing reaches the terminal.
     bool painted = full || border;
@@ -562,9 +915,7 @@ void TerminalPlatform::update_terminal() {
     if (!painted && !moved) return;
     cursor_row_ = crow;
     cursor_col_ = ccol;
-    wmove(stdscr, top_ + crow - 1, left_ + ccol - 1);
-    wnoutrefresh(stdscr);
-    doupdate();
+    out_->flush(top_ + crow - 1, left_ + ccol - 1);
 }
 
 // ---- keys -------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #pragma once
-// The real platform: the TextScreen mirrored on the terminal through
-// ncursesw, keys decoded from the terminal's bytes, the monotonic clock, and
+// The real platform: the TextScreen mirrored on the terminal (ncursesw for
+// the terminal's description and modes, the cells written by our own
+// writer), keys decoded from the terminal's bytes, the monotonic clock, and
 // the printer as the system's spooler or a file.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +14,16 @@
 
 namespace con {
 
+class TermWriter;
+
 class TerminalPlatform final : public Platform {
 public:
     // The half-period of blinking: a blinking cell shows its character and
     // a blank for this long each, as the PC's text mode did.
     static constexpr Time kBlinkHalf = 270 * kUnitsPerMs;
 
-    TerminalPlatform() = default;
+    TerminalPlatform();
+    ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
@@ -46,7 +51,8 @@ private:
     void update_terminal();
     void hold_while_small();
     void apply_size();
-    void paint_border();
+    // Paints the border; for a full redraw, blanks the whole screen first.
+    void paint_border(bool whole_screen);
     void paint_cell(int index, const Cell& cell, bool blink_shown);
     void paint_small_message();
     // Reads what the terminal sent without waiting; true when a key arrived.
@@ -68,6 +74,7 @@ private:
     Time epoch_ = 0;
 
     // What the terminal shows.
+    std::unique_ptr<TermWriter> out_;
     Colours colours_ = Colours::None;
     bool border_pairs_ = false;        // the border may take bright colours
     int rows_ = 0, cols_ = 0;          // terminal size

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The real terminal backend as a user meets it, in tmux: box characters and
 # colours drawn, F1, the arrows and Esc decoded, the border around the
-# centred field, the message for a small terminal, the terminal put back
-# after a normal end and after SIGTERM, SIGHUP and SIGSEGV, and the printer
-# (a spooler found on the PATH, a file when there is none or it fails).
+# centred field, updates that leave the screen a full redraw would draw (in
+# 16, 8 and no colours), the message for a small terminal, the terminal put
+# back after a normal end and after SIGTERM, SIGHUP and SIGSEGV, the printer
+# (a spooler found on the PATH, a file when there is none or it fails), and
+# the bytes an update costs.
 # Usage: console_terminal.sh BIN_DIR    (exit 0 pass, 77 skip, else fail)
 set -u
 BIN=$(cd "${1:?usage: console_terminal.sh BIN_DIR}" && pwd) || exit 1
@@ -20,9 +22,9 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 pane() { $T capture-pane -p -t $S "$@"; }
-# Waits up to 5 s for the pane to show a fixed string.
+# Waits up to 5 s (or the seconds given) for the pane to show a fixed string.
 wait_for() {
-    for _ in $(seq 50); do
+    for _ in $(seq $((${2:-5} * 10))); do
         pane | grep -qF -- "$1" && return 0
         sleep 0.1
     done
@@ -36,8 +38,9 @@ wait_file() {
     return 1
 }
 # Starts keyshow in a fresh session of the given size (a third argument is
-# the PATH it gets, in which it looks for a print spooler), in $WORK/cwd;
-# its exit status and the terminal modes after it go to files.
+# the PATH it gets, in which it looks for a print spooler, a fourth the
+# terminal type), in $WORK/cwd; its exit status and the terminal modes after
+# it go to files.
 start() {
     rm -rf "$WORK/status" "$WORK/stty" "$WORK/cwd"
     mkdir -p "$WORK/cwd"
@@ -46,7 +49,7 @@ start() {
     RUNS=$((RUNS + 1))
     T="tmux -S $WORK/tmux$RUNS.sock"
     $T -f /dev/null new-session -d -s $S -x "$1" -y "$2" \
-        "cd $WORK/cwd; ulimit -c 0; TERM=xterm-256color PATH=${3:-$WORK/nobin} $BIN/keyshow;
+        "cd $WORK/cwd; ulimit -c 0; TERM=${4:-xterm-256color} PATH=${3:-$WORK/nobin} $BIN/keyshow;
          echo \$? > $WORK/status; stty -a > $WORK/stty; sleep 600"
 }
 # The terminal is back to normal: main screen, cooked modes with echo.
@@ -96,6 +99,117 @@ $T send-keys -t $S Escape
 wait_file "$WORK/status" || fail "Esc did not end keyshow"
 [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "exit status $(cat "$WORK/status" 2>/dev/null)"
 check_restored "normal end"
+
+# ---- updates and full redraws draw the same screen -------------------------
+# What each cell shows, from the escape codes of a capture: a blank by its
+# background alone (a cell erased and one overwritten with a space look the
+# same), anything else by its colours, bold and reverse video; then where
+# the cursor is.
+cells() {
+    pane -e | perl -CS -ne '
+        BEGIN { ($f, $b, $B, $R) = ("d", "d", 0, 0) }
+        chomp; my @c;
+        while (length) {
+            if (s/^\e\[([0-9;]*)m//) {
+                for my $n (split /;/, $1 eq "" ? "0" : $1) {
+                    if ($n == 0) { ($f, $b, $B, $R) = ("d", "d", 0, 0) }
+                    elsif ($n == 1) { $B = 1 } elsif ($n == 22) { $B = 0 }
+                    elsif ($n == 7) { $R = 1 } elsif ($n == 27) { $R = 0 }
+                    elsif ($n == 39) { $f = "d" } elsif ($n == 49) { $b = "d" }
+                    elsif ($n >= 30 && $n <= 37 || $n >= 90 && $n <= 97) { $f = $n }
+                    elsif ($n >= 40 && $n <= 47 || $n >= 100 && $n <= 107) { $b = $n }
+                    else { push @c, "?$n" }
+                }
+            } else {
+                my $ch = substr($_, 0, 1, "");
+                push @c, $ch ne " " ? "$ch$f/$b$B$R" : $R ? " r$f$B" : " $b";
+            }
+        }
+        pop @c while @c && $c[-1] =~ /^ /;
+        print join("|", @c), "\n";'
+    $T display -p -t $S 'cursor #{cursor_x},#{cursor_y}'
+}
+# same_as_redrawn WHAT: the screen that the updates so far have left is the
+# one a full redraw (a resize away and back) draws.  A blinking cell may be
+# caught in either phase: the redrawn screen is looked at until it matches.
+same_as_redrawn() {
+    local updated
+    sleep 0.5
+    updated=$(cells)
+    $T resize-window -t $S -x 101 -y 31
+    sleep 0.3
+    $T resize-window -t $S -x 100 -y 30
+    for _ in $(seq 30); do
+        [ "$(cells)" = "$updated" ] && return 0
+        sleep 0.1
+    done
+    fail "$1: the updates left another screen than a full redraw draws"
+    diff <(echo "$updated" | tr '|' '\n') <(cells | tr '|' '\n') | head -20
+}
+keys() {
+    for k in "$@"; do
+        $T send-keys -t $S "$k"
+        sleep 0.3
+    done
+}
+# run_program TERM DIR COMMAND: a program of the build in a 100x30 session.
+run_program() {
+    $T kill-server 2>/dev/null
+    RUNS=$((RUNS + 1))
+    T="tmux -S $WORK/tmux$RUNS.sock"
+    $T -f /dev/null new-session -d -s $S -x 100 -y 30 -c "$2" "TERM=$1 $3; sleep 600"
+}
+BOOK=$(cd "$(dirname "$0")/../../examples/book" 2>/dev/null && pwd)
+if command -v perl >/dev/null; then
+    # Lines rewritten in part, longer and shorter, between blinks; in 16,
+    # 8 (bright as bold) and no colours (reverse video).
+    for term in xterm-256color xterm vt220; do
+        start 100 30 "" "$term"
+        wait_for "KEY SHOW" || { fail "$term: keyshow did not draw"; continue; }
+        keys a F1 b Left
+        wait_for "Last: 0;75" || fail "$term: keys"
+        keys c
+        wait_for "97 0;59 98 0;75 99" || fail "$term: keys"
+        same_as_redrawn "keyshow, $term"
+        $T send-keys -t $S Escape
+        wait_file "$WORK/status" || fail "$term: Esc did not end keyshow"
+        check_restored "$term"
+    done
+    # The programs' own screens: pages of text over pages, a bar moving on
+    # a menu, a reply typed, notes lit in colour.
+    if [ -x "$BIN/vermo" ] && [ -n "$BOOK" ]; then
+        for term in xterm-256color vt220; do
+            run_program "$term" "$BOOK" "$BIN/vermo"
+            wait_for "Use arrow keys to select chapter," || { fail "vermo did not draw"; continue; }
+            keys Down Enter
+            wait_for "A GUIDE TO THE READER'S KEYS" || fail "vermo: the guide"
+            keys NPage
+            wait_for "COLOURS" || fail "vermo: a page on"
+            keys Up Up Down
+            same_as_redrawn "vermo's pages, $term"
+            keys Escape
+            wait_for "Use arrow keys to select chapter," || fail "vermo: back to the menu"
+            keys Down Down Up
+            same_as_redrawn "vermo's menu, $term"
+        done
+    fi
+    if [ -x "$BIN/fretlark" ]; then
+        run_program xterm-256color "$WORK" "$BIN/fretlark"
+        wait_for "Please type in your first name" 15 || fail "fretlark did not ask"
+        # A reply typed, corrected and typed on.
+        keys a d x BSpace a
+        wait_for "then press enter? ada" || fail "fretlark: the reply"
+        same_as_redrawn "fretlark's reply"
+    fi
+    if [ -x "$BIN/melodeck" ]; then
+        run_program xterm "$WORK" "$BIN/melodeck"
+        wait_for "Do you Want Instructions ? (Y/N)" || fail "melodeck did not draw"
+        keys n
+        wait_for "Q = Quit" || fail "melodeck: the main screen"
+        keys 3 5 1
+        same_as_redrawn "melodeck"
+    fi
+fi
 
 # ---- a terminal too small, then enlarged ----------------------------------
 start 60 20
@@ -167,6 +281,11 @@ wait_for "Print: ok" || fail "print to the failing spooler"
 $T send-keys -t $S Escape
 wait_file "$WORK/status"
 [ "$(cat "$WORK/cwd/PRINTER.TXT" 2>/dev/null)" = $'PRINTED LINE\r' ] || fail "failed job not kept: $(cat -v "$WORK/cwd/PRINTER.TXT" 2>&1)"
+
+# ---- what updates cost --------------------------------------------------------
+if [ -x "$BIN/bench_terminal_host" ]; then
+    "$BIN/bench_terminal_host" --check >"$WORK/bench" || { fail "bytes of an update:"; cat "$WORK/bench"; }
+fi
 
 if [ $FAILS -ne 0 ]; then
     echo "$FAILS check(s) failed"
