@@ -99,7 +99,6 @@ void wait_key_or_timeout(double seconds) {
         Time now = p.now();
         if (now >= deadline) return;
         p.pass_time(std::min(deadline, now + kReadPause), true);
-        if (g_keys.presses() != before) return;
     }
 }
 

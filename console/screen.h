@@ -45,7 +45,6 @@ public:
     const Cell& at(int row, int col) const { return cells_[(row - 1) * kCols + (col - 1)]; }
     const CellGrid& cells() const { return cells_; }
     int border() const { return border_; }
-    std::uint8_t attr() const { return attr_; }
     int abs_row() const { return row_; }   // absolute cursor place
     int abs_col() const { return col_; }
     // Counts every change of a cell; the terminal redraws only when it moved.
