@@ -33,8 +33,12 @@ public:
     virtual std::string directory() = 0;
 
     // The printer channel: opened at start-up, gets the exact bytes sent.
+    // A write begins a job when none is open; false when the job has failed.
     virtual bool printer_open() = 0;
     virtual bool printer_write(std::string_view bytes) = 0;
+    // Hands the job over whole: "" when the printer took it, else what
+    // failed (UTF-8, one line).  No job open: "".
+    virtual std::string printer_end_job() { return {}; }
 
     // Ends the run with this exit code; the speaker is already silent.
     [[noreturn]] virtual void finish(int code) = 0;

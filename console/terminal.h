@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/platform.h"
+#include "console/printer.h"
 #include "console/screen.h"
 #include "console/terminal_keys.h"
 
@@ -39,6 +40,7 @@ public:
     std::string directory() override { return "."; }
     bool printer_open() override;
     bool printer_write(std::string_view bytes) override;
+    std::string printer_end_job() override;
     [[noreturn]] void finish(int code) override;
     // Puts the terminal back, stops the audio and hands over print jobs;
     // finish() and an exit() from elsewhere both come here.
@@ -63,11 +65,6 @@ private:
     // Waits at most `wait` for input or a signal; true when input came.
     bool wait_input(Time wait);
     void restore();
-    // Hands the job now spooling to the spooler; at the end, also waits a
-    // little for spoolers to finish and closes the file.
-    void close_printer(bool at_end);
-    // Feeds the spooler, starting it for a new job.
-    bool spool(std::string_view bytes);
 
     bool started_ = false;
     bool restored_ = false;
@@ -96,13 +93,7 @@ private:
     KeyDecoder decoder_;
     std::vector<KeyCode> decoded_;
 
-    // The printer: a spooler fed through a pipe, else a file.
-    std::string spooler_;              // program found on PATH, empty if none
-    int spool_fd_ = -1;
-    int spool_pid_ = -1;
-    Time last_print_ = 0;
-    std::string job_;                  // bytes of the job now spooling
-    int file_fd_ = -1;
+    HostPrinter printer_;
 };
 
 }  // namespace con

@@ -255,7 +255,14 @@ public:
     bool printer_open() override { return true; }
     bool printer_write(std::string_view bytes) override {
         result_.printer.append(bytes);
+        in_job_ = true;
         return true;
+    }
+    std::string printer_end_job() override {
+        if (!in_job_) return {};
+        in_job_ = false;
+        ++result_.print_jobs;
+        return options_.printer_failure;
     }
     [[noreturn]] void finish(int code) override { throw ProgramEnded{code}; }
 
@@ -282,6 +289,7 @@ private:
     Time next_tick_ = kUnitsPerSoundTick;
     Time hold_until_ = 0;
     Time end_at_ = ~Time{0};
+    bool in_job_ = false;
 };
 
 }  // namespace
