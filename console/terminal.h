@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/platform.h"
@@ -35,9 +36,11 @@ public:
 
     Time now() override;
     bool user_turn() override;
+    void take_arrived_keys() override;
     void empty_key_check() override;
     void pass_time(Time until, bool wake_on_key) override;
-    std::string directory() override { return "."; }
+    std::string directory() override { return directory_; }
+    void set_directory(std::string folder) { directory_ = std::move(folder); }
     bool printer_open() override;
     bool printer_write(std::string_view bytes) override;
     std::string printer_end_job() override;
@@ -66,6 +69,7 @@ private:
     bool wait_input(Time wait);
     void restore();
 
+    std::string directory_ = ".";   // where the program's files are looked up
     bool started_ = false;
     bool restored_ = false;
     Time epoch_ = 0;
@@ -92,6 +96,7 @@ private:
 
     KeyDecoder decoder_;
     std::vector<KeyCode> decoded_;
+    std::vector<bool> decoded_pasted_;   // per decoded key: it came in a paste
 
     HostPrinter printer_;
 };

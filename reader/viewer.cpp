@@ -135,7 +135,8 @@ void status_line(int fg, std::string_view text) {
 std::size_t line_index_size() { return g_starts.size(); }
 
 void DISCARDKEYS() {
-    while (con::key_pressed()) U = con::read_key();
+    const con::KeyCode last = con::discard_keys();
+    if (!last.empty()) U = last.code;   // an extended key: its scan code
 }
 
 void MENUBAR() {
