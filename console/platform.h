@@ -26,8 +26,8 @@ public:
     virtual void take_arrived_keys() {}
 
     // key_pressed found nothing.  It is no wait, so the terminal returns at
-    // once; the virtual clock moves on a little so that a loop of checks
-    // cannot stand still.
+    // once; a run of checks with no time between them moves the virtual
+    // clock on a little, so that a loop of checks cannot stand still.
     virtual void empty_key_check() {}
 
     // Lets time pass until `until` (the terminal is brought up to date

@@ -15,9 +15,11 @@ namespace {
 // A failed print job, told on the status line until a key is pressed.
 void report_failure(std::string_view why) {
     constexpr std::string_view kLead = " Not printed: ", kHint = "  Press any key.";
+    // 79 columns at most: writing the 80th would scroll the status line away.
+    constexpr std::size_t kRoom = 79;
     std::string text(kLead);
     text += why;
-    if (text.size() > 80 - kHint.size()) text.resize(80 - kHint.size());
+    if (text.size() > kRoom - kHint.size()) text.resize(kRoom - kHint.size());
     text += kHint;
     set_window(1, 25, 80, 25);
     con::set_colours(WINTEXT, WINBACK);
