@@ -51,8 +51,12 @@ stop_and_resume() {
 }
 
 # run PROGRAM DIR: the program started from an interactive shell.
+RUNS=0
 run() {
     T kill-server >/dev/null 2>&1
+    # A server of its own for each run: no race with the one ending.
+    RUNS=$((RUNS + 1))
+    SOCKET="$SESSION-$$-$RUNS"
     T new-session -d -s "$SESSION" -x 100 -y 30 -c "$2" "env -i PATH=/usr/bin:/bin TERM=xterm-256color bash --norc --noprofile -i"
     sleep 0.3
     T send-keys -t "$SESSION" "$BIN_DIR/$1" Enter
