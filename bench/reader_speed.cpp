@@ -4,7 +4,9 @@
 // on a pseudo-terminal, with less doing the same in the same run; then the
 // CPU that autoscroll at speed 9 and the help screen use while they run.
 //
-//   bench_reader_speed [LINES...]     (default: 1000000 10000000)
+//   bench_reader_speed [--alone] [LINES...]   (default: 1000000 10000000)
+//
+// --alone: only the work alone, no terminal runs and no less.
 //
 // Each figure is the min and median of several runs.  On the terminal a
 // run of vermo ends with the last byte it writes before it goes quiet (while
@@ -188,7 +190,19 @@ void run_alone(const std::string& dir, long lines, int runs) {
         search.runs.push_back(ms_since(t0));
         vermo::INFILE.close();
     }
+    // The floor: the chapter's bytes read in 64 KB blocks, nothing done with them.
+    Figures floor;
+    for (int i = 0; i < runs; ++i) {
+        const int fd = ::open((dir + "/chapter.txt").c_str(), O_RDONLY);
+        static char block[64 * 1024];
+        const auto t0 = Clock::now();
+        while (::read(fd, block, sizeof block) > 0) {
+        }
+        floor.runs.push_back(ms_since(t0));
+        ::close(fd);
+    }
     std::printf("\nthe work alone, %ld lines (waits return at once):\n", lines);
+    report_alone("reading the file, 64 KB a read()", floor);
     report_alone("End", end);
     report_alone("End, every move reading its lines", end_old);
     std::printf("  %-34s %s\n", "same buffer after both", same ? "yes" : "NO");
@@ -354,7 +368,7 @@ void run_on_terminal(const std::string& dir, long lines, int runs) {
         vermo.time_to_quiet(" ");
         less.send(std::string("/") + kMissing);
         less.drain_for(300);
-        l_search.runs.push_back(less.time_to("\r", "Pattern not found"));
+        l_search.runs.push_back(less.time_to("\r", "Pattern not found", 300000));
         less.time_to_quiet("\r");   // a search that failed leaves less at the top
         vermo.time_to_quiet(kHome);
     }
@@ -397,9 +411,16 @@ void idle_cpu() {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<long> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
+    bool alone = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--alone") == 0) {
+            alone = true;
+        } else {
+            sizes.push_back(std::atol(argv[i]));
+        }
+    }
     if (sizes.empty()) sizes = {1'000'000, 10'000'000};
-    const bool have_less = std::system("command -v less >/dev/null 2>&1") == 0;
+    const bool have_less = !alone && std::system("command -v less >/dev/null 2>&1") == 0;
     for (long lines : sizes) {
         const std::string dir = make_book(lines, false);
         if (dir.empty()) return 1;
@@ -409,7 +430,7 @@ int main(int argc, char** argv) {
         run_alone(dir, lines, runs);
         if (have_less) {
             run_on_terminal(dir, lines, runs);
-        } else {
+        } else if (!alone) {
             std::printf("  (less is not installed: no terminal runs)\n");
         }
         std::filesystem::remove_all(dir);
