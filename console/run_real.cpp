@@ -13,9 +13,9 @@ extern char* program_invocation_short_name;
 
 namespace con {
 
-int run_real(ProgramMain main) {
+int run_real(ProgramMain main, CtrlC ctrl_c) {
     static TerminalPlatform terminal;
-    if (!terminal.start(program_invocation_short_name)) return 1;
+    if (!terminal.start(program_invocation_short_name, ctrl_c)) return 1;
     install_platform(&terminal);
     reset_console_state();
     sound_host::reset();

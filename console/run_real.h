@@ -6,5 +6,5 @@ namespace con {
 // audio and calls `main`; its return ends the program with exit code 0, and
 // so does con::end_program with its code.  Returns only when there is no
 // usable terminal (exit code 1, after a message on stderr).
-int run_real(ProgramMain main);
+int run_real(ProgramMain main, CtrlC ctrl_c = CtrlC::EndsProgram);
 }  // namespace con
