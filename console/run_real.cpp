@@ -13,8 +13,9 @@ extern char* program_invocation_short_name;
 
 namespace con {
 
-int run_real(ProgramMain main, CtrlC ctrl_c) {
+int run_real(ProgramMain main, const std::string& folder, CtrlC ctrl_c) {
     static TerminalPlatform terminal;
+    terminal.set_directory(folder);
     if (!terminal.start(program_invocation_short_name, ctrl_c)) return 1;
     install_platform(&terminal);
     reset_console_state();

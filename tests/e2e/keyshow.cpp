@@ -69,4 +69,4 @@ void keyshow_main() {
 }  // namespace
 
 // Ctrl-C is shown as a key, as the reader takes it.
-int main() { return con::run_real(keyshow_main, con::CtrlC::IsKey); }
+int main() { return con::run_real(keyshow_main, ".", con::CtrlC::IsKey); }
