@@ -106,6 +106,11 @@ void add_reset(std::string_view s) {
     g_reset_len = static_cast<sig_atomic_t>(have + s.size());
 }
 
+// Bracketed paste: the terminal marks pasted text, which is then taken
+// whole.  A terminal without the mode ignores these private-mode strings.
+constexpr const char* kPasteOn = "\x1b[?2004h";
+constexpr const char* kPasteOff = "\x1b[?2004l";
+
 // ---- colours ----------------------------------------------------------------
 
 // PC colour numbers in the terminal's order (the PC has blue at 1, the
@@ -665,6 +670,7 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     alternate_screen_ = capability("smcup") != nullptr && capability("rmcup") != nullptr;
     g_reset[0] = 0x18;
     g_reset_len = 1;
+    add_reset(kPasteOff);
     add_reset(expand(capability("sgr0")));
     add_reset(expand(capability("cnorm")));
     add_reset(expand(capability(alternate_screen_ ? "rmcup" : "clear")));
@@ -691,6 +697,7 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     // without drawing.  A terminal that cannot has one curses update, of a
     // blank screen, before the writer takes over.
     if (curs_set(1) == ERR) doupdate();
+    write_all(kPasteOn);
     apply_size();
     return true;
 }
@@ -701,6 +708,7 @@ void TerminalPlatform::restore() {
     g_reset_len = 0;
     // Curses has not drawn and so thinks the attributes are off already.
     if (out_) out_->reset_attributes();
+    write_all(kPasteOff);
     endwin();
     if (g_have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
     std::fflush(stdout);
@@ -973,6 +981,7 @@ void TerminalPlatform::update_terminal() {
 
 bool TerminalPlatform::read_input() {
     decoded_.clear();
+    decoded_pasted_.clear();
     char buf[512];
     for (;;) {
         pollfd pfd {STDIN_FILENO, POLLIN, 0};
@@ -986,32 +995,39 @@ bool TerminalPlatform::read_input() {
                 // The terminal has gone: nobody can see or type any more.
                 end_program(128 + SIGHUP);
             }
-            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)), now(), decoded_);
+            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)), now(), decoded_, &decoded_pasted_);
             if (static_cast<std::size_t>(got) < sizeof buf) break;
         } else {
             break;
         }
     }
-    decoder_.expire(now(), decoded_);
+    decoder_.expire(now(), decoded_, &decoded_pasted_);
     return !decoded_.empty();
 }
 
 bool TerminalPlatform::expire_keys() {
     decoded_.clear();
-    decoder_.expire(now(), decoded_);
+    decoded_pasted_.clear();
+    decoder_.expire(now(), decoded_, &decoded_pasted_);
     return !decoded_.empty();
 }
 
 void TerminalPlatform::push_keys() {
-    // Ctrl-C ends the programs that do not use it as a key, as it ends
-    // other terminal programs, and any program while it cannot be seen.
-    for (const KeyCode& k : decoded_)
-        if (k.is(3) && (ctrl_c_ends_ || small_)) interrupt();
+    // A typed Ctrl-C ends the programs that do not use it as a key, as it
+    // ends other terminal programs, and any program while it cannot be seen.
+    for (std::size_t i = 0; i < decoded_.size(); ++i)
+        if (decoded_[i].is(3) && !decoded_pasted_[i] && (ctrl_c_ends_ || small_)) interrupt();
     // Keys typed at the message for a small terminal would act unseen.
-    if (small_) decoded_.clear();
+    if (small_) {
+        decoded_.clear();
+        decoded_pasted_.clear();
+    }
     if (!decoded_.empty()) quiet_since_ = now();
-    for (const KeyCode& k : decoded_) keys().push(k);
+    // Keys beyond the buffer's room are dropped there, as the PC dropped
+    // what came while its buffer was full.
+    for (std::size_t i = 0; i < decoded_.size(); ++i) keys().push(decoded_[i], decoded_pasted_[i]);
     decoded_.clear();
+    decoded_pasted_.clear();
 }
 
 bool TerminalPlatform::wait_input(Time wait) {
