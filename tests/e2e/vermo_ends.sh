@@ -2,8 +2,9 @@
 # vermo's ends in a real terminal: a missing BOOK.CFG ends with status 1 and
 # its message left readable; keys typed at the small-terminal message are
 # dropped and Ctrl-C there ends with 130, writing nothing of the 80-column
-# screen; Ctrl-C elsewhere is one of the reader's keys; a terminal with no
-# alternate screen keeps nothing of the program after it ends.
+# screen; Ctrl-C elsewhere is one of the reader's keys; the cursor is shown
+# only at the search text; a terminal with no alternate screen keeps nothing
+# of the program after it ends.
 set -u
 BIN_DIR=${1:?usage: vermo_ends.sh BIN_DIR}
 PROG="$(cd "$BIN_DIR" 2>/dev/null && pwd)/vermo"
@@ -67,6 +68,16 @@ key C-q
 key C-c
 wait_for "End of the almanac." 5
 screen | grep -qF "EXITED" && fail "Ctrl-C ended the reader"
+# The cursor: hidden while reading, shown where the search text is typed.
+cursor() { T display -p -t "$SESSION" '#{cursor_flag}'; }
+[ "$(cursor)" = 0 ] || fail "cursor shown while reading"
+key S
+wait_for "What are you looking for?" 5
+[ "$(cursor)" = 1 ] || fail "no cursor at the search text"
+T send-keys -t "$SESSION" -l "zzqx"
+key Enter
+wait_for "Nothing found." 5
+[ "$(cursor)" = 0 ] || fail "cursor still shown after the search text"
 
 # ---- no alternate screen ---------------------------------------------------
 for term in linux vt100; do
