@@ -3,7 +3,7 @@
 # the build folder given as $1 with the CMake options that follow.
 # clang and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
 # targets that ./test runs; the unversioned names follow the release's clang.
-PACKAGES="g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev tmux clang libclang-rt-dev"
+PACKAGES="g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev tmux groff-base clang libclang-rt-dev"
 
 missing_packages() {
     local missing=""
