@@ -4,6 +4,7 @@
 // writer), keys decoded from the terminal's bytes, the monotonic clock, and
 // the printer as the system's spooler or a file.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,8 +67,15 @@ private:
     // Settles a lone Esc whose wait is over; true when it gave a key.
     bool expire_keys();
     void push_keys();
-    // Waits at most `wait` for input or a signal; true when input came.
+    // Waits at most `wait` (kForever: no limit) for input or a signal;
+    // true when input came.
     bool wait_input(Time wait);
+    // How long an empty poll waits for a key.
+    Time poll_pause(Time now) const;
+    // When the printer next needs a look (a job to hand over, a spooler to
+    // reap), if ever.
+    std::optional<Time> printer_deadline(Time now) const;
+    void tend_printer();
     void restore();
     // Hands the job now spooling to the spooler; at the end, also waits a
     // little for spoolers to finish and closes the file.
