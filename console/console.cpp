@@ -86,6 +86,13 @@ std::uint8_t read_key() {
     return g_keys.take_byte();
 }
 
+KeyCode discard_keys() {
+    platform().take_arrived_keys();
+    KeyCode last;
+    while (!g_keys.empty()) last = g_keys.take_key();
+    return last;
+}
+
 void wait_key_or_timeout(double seconds) {
     Platform& p = platform();
     const std::uint64_t before = g_keys.presses();

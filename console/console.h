@@ -31,6 +31,9 @@ KeyCode poll_key();                          // at once: a key or empty
 bool key_pressed();                          // a byte waits; reads nothing
 std::uint8_t read_key();                     // waits; one byte (extended: 0, then scan)
 void wait_key_or_timeout(double seconds);    // a new press or the time; takes no key
+// Reads every waiting key and gives the last one (empty when none waited):
+// how a program throws typed-ahead keys away.  Never waits.
+KeyCode discard_keys();
 std::string read_line(std::string_view prompt, bool question_mark, bool keep_line = false);
 
 // ---- time ----------------------------------------------------------------

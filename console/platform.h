@@ -20,6 +20,11 @@ public:
     // Keys the user types now go into the key buffer; true when any did.
     virtual bool user_turn() = 0;
 
+    // Keys that have already arrived go into the key buffer, without any
+    // wait; the program is about to throw them away, so it is no wait for
+    // the user either (a scripted user types nothing here).
+    virtual void take_arrived_keys() {}
+
     // key_pressed found nothing.  It is no wait, so the terminal returns at
     // once; the virtual clock moves on a little so that a loop of checks
     // cannot stand still.

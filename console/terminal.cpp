@@ -978,6 +978,12 @@ bool TerminalPlatform::user_turn() {
     return got;
 }
 
+void TerminalPlatform::take_arrived_keys() {
+    // The screen is brought up to date as at a key check: a program that
+    // discards keys between long stretches of work shows what it is doing.
+    user_turn();
+}
+
 void TerminalPlatform::empty_key_check() {
     // A key check returns at once, but a loop that does nothing else must not
     // spin a core: after a run of checks that follow each other closely,

@@ -34,6 +34,7 @@ public:
 
     Time now() override;
     bool user_turn() override;
+    void take_arrived_keys() override;
     void empty_key_check() override;
     void pass_time(Time until, bool wake_on_key) override;
     std::string directory() override { return "."; }

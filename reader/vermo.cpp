@@ -85,7 +85,7 @@ void vermo_main() {
     for (;;) {
         FIRSTTIME = true;
         MAINMENU();
-        while (con::key_pressed()) U = con::read_key();
+        DISCARDKEYS();
         U = kNoKey;
     }
 }

@@ -63,10 +63,6 @@ void go_to_line(std::int64_t n) {
     }
 }
 
-void DISCARDKEYS() {
-    while (con::key_pressed()) U = con::read_key();
-}
-
 // Above 15 becomes 0, below 0 becomes 15.
 void wrap(std::int16_t& colour) {
     if (colour > 15) colour = 0;
@@ -85,6 +81,11 @@ void status_line(int fg, std::string_view text) {
 }  // namespace
 
 std::size_t line_index_size() { return g_starts.size(); }
+
+void DISCARDKEYS() {
+    const con::KeyCode last = con::discard_keys();
+    if (!last.empty()) U = last.code;   // an extended key: its scan code
+}
 
 void MENUBAR() {
     wrap(WINBACK);

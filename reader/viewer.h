@@ -29,6 +29,8 @@ void DOSOMETHING();
 void DISPLAY();
 void MENUBAR();
 void WAIT();
+// Reads every waiting key; the last one read stays in U.
+void DISCARDKEYS();
 
 // One pass of DISPLAY's key loop: a key read and acted on, the page drawn.
 // False when the key was "Q", which leaves the loop at once.

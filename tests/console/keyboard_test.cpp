@@ -56,6 +56,26 @@ TEST(Keyboard, PollReadAndKeyPressed) {
     EXPECT_TRUE(r.ended);
 }
 
+// Discarding reads what waits and gives the last key; it is no wait for
+// the user, so no scripted key is typed there and the clock stands.
+TEST(Keyboard, DiscardKeysTakesWhatWaitsAndTypesNothing) {
+    std::vector<KeyCode> last;
+    Time before = 0, after = 0;
+    auto r = run("burst{ \"x\" F1 } burst{ \"y\" }", [&] {
+        while (!key_pressed()) {
+        }
+        before = platform().now();
+        last.push_back(discard_keys());
+        last.push_back(discard_keys());   // the burst of "y" is not typed here
+        after = platform().now();
+        last.push_back(KeyCode::character(read_key()));
+        last.push_back(discard_keys());
+    });
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(last, (std::vector<KeyCode>{KeyCode::scan(scan::F1), {}, KeyCode::character('y'), {}}));
+    EXPECT_EQ(after, before);
+}
+
 TEST(Keyboard, WaitKeyOrTimeout) {
     // Ends at the time limit with nothing typed.
     long t = -1;

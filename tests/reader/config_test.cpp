@@ -151,7 +151,7 @@ TEST(ChapterFiles, ThatDoNotOpenShowTheMessageAndReturn) {
         f.write("sub/ch.txt", "in a folder\n");
         f.write("BOOK.CFG", Config{{}, "no sound", "", {"Good", "Bad"}, {"good.txt", name}}.text());
         f.write("good.txt", "good\n");
-        con::VirtualResult r = book::run(f, "Down Enter shot Space +1 shot");
+        con::VirtualResult r = book::run(f, "Down Enter shot Space shot");
         ASSERT_EQ(r.shots.size(), 3u);
         const con::Snapshot& msg = r.shots[0];
         EXPECT_EQ(msg.row_utf8(1), (std::string("CANNOT READ FILE: ") + name + blanks(80)).substr(0, 80));
@@ -173,7 +173,7 @@ TEST(ChapterFiles, ThatDoNotOpenShowTheMessageAndReturn) {
 TEST(ChapterFiles, NamedLikeTheConfiguration) {
     book::Folder f;
     f.write("BOOK.CFG", Config{{"Cfg"}, "no sound", "", {"Lower", "Upper"}, {"book.cfg", "BOOK.CFG"}}.text());
-    con::VirtualResult lower = book::run(f, "Enter +1 shot");
+    con::VirtualResult lower = book::run(f, "Enter shot");
     EXPECT_EQ(lower.shots[0].text(4, 59, 6), "Lower ");   // straight back in the menu
     EXPECT_EQ(lower.shots[0].cell(4, 59).attr, 0x71);
     con::VirtualResult upper = book::run(f, "Down Enter shot");

@@ -183,7 +183,7 @@ TEST(MenuBar, ReturnsOnTheChapterReadLast) {
     book::Folder f;
     f.write("BOOK.CFG", chapters(3).text());
     f.write("c2.txt", "two\n");
-    con::VirtualResult r = book::run(f, "Down Enter shot Esc +1 shot");
+    con::VirtualResult r = book::run(f, "Down Enter shot Esc shot");
     ASSERT_EQ(r.shots.size(), 3u);
     EXPECT_EQ(row(r.shots[0], 1), "two");
     EXPECT_EQ(bar_row(r.shots[1], 57), 5);
@@ -279,7 +279,7 @@ TEST(SoundEffects, TwinkleAndSilenceWithNoSound) {
     cfg.sound = "no sound";
     f.write("BOOK.CFG", cfg.text());
     f.write("c1.txt", book::numbered(30));   // long enough for the early first page
-    r = book::run(f, "Enter Down Esc +1 Esc");
+    r = book::run(f, "Enter Down Esc Esc");
     EXPECT_TRUE(r.ended);
     EXPECT_TRUE(r.tones.empty());
 }

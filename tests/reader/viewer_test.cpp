@@ -20,11 +20,10 @@ using book::row;
 
 const char* const kStatus = "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.";
 
-// Keys one after another, each given time to finish (a buffer move reads
-// the keys typed meanwhile as discarded).
-std::string typed(const std::vector<std::string>& keys, int hold_ms = 5) {
+// Keys one after another, each typed when the program next waits for one.
+std::string typed(const std::vector<std::string>& keys) {
     std::string out;
-    for (const std::string& k : keys) out += k + " +" + std::to_string(hold_ms) + " ";
+    for (const std::string& k : keys) out += k + " ";
     return out;
 }
 
@@ -106,7 +105,7 @@ TEST(Viewer, PagesAndBufferMoves) {
         SCOPED_TRACE(testing::Message() << c.lines << " lines, " << testing::PrintToString(c.keys));
         book::Folder f;
         book::one_chapter(f, book::numbered(c.lines));
-        con::VirtualResult r = book::run(f, "Enter " + typed(c.keys, 50));
+        con::VirtualResult r = book::run(f, "Enter " + typed(c.keys));
         EXPECT_EQ(r.exit_code, 124);
         EXPECT_EQ(page(r.last()), numbered_page(c.top, c.bottom));
         EXPECT_EQ(row(r.last(), 25), kStatus);
@@ -122,7 +121,7 @@ TEST(Viewer, PagesAndBufferMoves) {
 TEST(Viewer, LongChapterToItsEndAndBack) {
     book::Folder f;
     book::one_chapter(f, book::numbered(40000));
-    con::VirtualResult r = book::run(f, "Enter End +1000 shot " + typed(times("PgUp", 2000), 5));
+    con::VirtualResult r = book::run(f, "Enter End shot " + typed(times("PgUp", 2000)));
     ASSERT_EQ(r.shots.size(), 2u);
     EXPECT_EQ(page(r.shots[0]), numbered_page(39977, 40000));
     EXPECT_EQ(r.shots[0].row_utf8(25).substr(0, 22), std::string(5, ' ') + "Use arrows & Page");
@@ -132,6 +131,23 @@ TEST(Viewer, LongChapterToItsEndAndBack) {
     expect_buffer_consistent();
     // The kept offsets: one for each 300 lines passed, and no more.
     EXPECT_EQ(vermo::line_index_size(), 134u);
+}
+
+// A user at the screen's pace: each key typed once the one before has
+// done its work, however many buffer moves that took.
+TEST(Viewer, EndHomeAndPgUpAtTheUsersPace) {
+    book::Folder f;
+    book::one_chapter(f, book::numbered(5000));
+    con::VirtualResult r = book::run(f, "Enter End shot Home shot End shot PgUp shot PgUp shot Esc");
+    ASSERT_EQ(r.shots.size(), 6u);
+    EXPECT_EQ(page(r.shots[0]), numbered_page(4977, 5000));
+    EXPECT_EQ(page(r.shots[1]), numbered_page(1, 24));
+    EXPECT_EQ(page(r.shots[2]), numbered_page(4977, 5000));
+    EXPECT_EQ(page(r.shots[3]), numbered_page(4954, 4977));
+    EXPECT_EQ(page(r.shots[4]), numbered_page(4931, 4954));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(row(r.shots[static_cast<std::size_t>(i)], 25), kStatus) << i;
+    // The last key, Esc, is not lost to the moves: the menu is back.
+    EXPECT_TRUE(in_menu(r.last()));
 }
 
 // Random walks over a chapter: whatever the moves, the page shows 24
@@ -158,7 +174,7 @@ TEST(Viewer, RandomWalksKeepPageAndBufferTrue) {
         std::vector<const Key*> chosen;
         for (int i = 0; i < 300; ++i) {
             chosen.push_back(deck[rng() % deck.size()]);
-            script += chosen.back()->name + " +50 shot ";
+            script += chosen.back()->name + " shot ";
         }
         con::VirtualResult r = book::run(f, script);
         ASSERT_EQ(r.shots.size(), chosen.size() + 2);
@@ -299,16 +315,35 @@ TEST(Viewer, ColourKeysWrapAndShow) {
     EXPECT_EQ(r.last().cell(3, 54).attr, 0x2a);   // frame: BORDER on WINBACK
 }
 
-// The blinking loading line stands while the buffer moves: the moment a
-// key is looked for during End's first move shows it.
+// The blinking loading line stands while the buffer moves; the page is
+// drawn after the moves.
 TEST(Viewer, LoadingLineDuringAMove) {
     book::Folder f;
     book::one_chapter(f, book::numbered(1000));
-    con::VirtualResult r = book::run(f, "Enter End shot");
-    const con::Snapshot& s = r.shots[0];
+    con::VirtualOptions options;
+    options.dir = f.path();
+    // A move on its own, as End makes it: the screen as the move leaves it.
+    con::VirtualResult r = con::run_virtual(
+        [] {
+            vermo::MAINTEXT = 0;
+            vermo::MAINBACK = 15;
+            vermo::WINTEXT = 15;
+            vermo::WINBACK = 1;
+            vermo::MUSICON = false;
+            vermo::FIRSTTIME = true;
+            ASSERT_TRUE(vermo::INFILE.open("chapter.txt"));
+            vermo::GETFIRST();
+            vermo::WAIT();
+            vermo::GETMORE();
+            EXPECT_TRUE(vermo::MORE);
+            vermo::INFILE.close();
+        },
+        options);
+    const con::Snapshot& s = r.last();
     EXPECT_EQ(row(s, 25), "                      Loading file, please wait one moment");
     EXPECT_EQ(s.cell(25, 23).attr, 0x9f);   // blinking WINTEXT on WINBACK
-    EXPECT_EQ(page(s), numbered_page(1, 24));   // the page is drawn after the moves
+    EXPECT_EQ(page(s), numbered_page(1, 24));
+    r = book::run(f, "Enter End");
     EXPECT_EQ(page(r.last()), numbered_page(977, 1000));
     EXPECT_EQ(row(r.last(), 25), kStatus);
 }
@@ -317,7 +352,7 @@ TEST(Viewer, KeysTypedWhileTheBufferMoves) {
     book::Folder f;
     book::one_chapter(f, book::numbered(1000));
     // An Esc typed during End's moves is left in U: the view ends after the pass.
-    con::VirtualResult r = book::run(f, "Enter End Esc +50 shot");
+    con::VirtualResult r = book::run(f, "Enter burst{ End Esc } shot");
     EXPECT_TRUE(in_menu(r.shots[0]));
     EXPECT_EQ(vermo::LIMIT, 100);
     // Keys typed during the first load wait for the key loop.
@@ -325,10 +360,10 @@ TEST(Viewer, KeysTypedWhileTheBufferMoves) {
     EXPECT_EQ(page(r.last()), numbered_page(3, 26));
     // Keys typed ahead of a pass that moves the buffer, back or forward, are
     // gone when the move ends: the page stays where the move left it.
-    r = book::run(f, "Enter " + typed({"End", "PgUp", "PgUp", "PgUp"}, 50) + "burst{ PgUp Down Down } +50");
+    r = book::run(f, "Enter " + typed({"End", "PgUp", "PgUp", "PgUp"}) + "burst{ PgUp Down Down }");
     EXPECT_EQ(page(r.last()), numbered_page(901, 924));
     EXPECT_EQ(vermo::FILECOUNT, 1000);
-    r = book::run(f, "Enter " + typed(times("PgDn", 15), 50) + "burst{ PgDn Down Down } +50");
+    r = book::run(f, "Enter " + typed(times("PgDn", 15)) + "burst{ PgDn Down Down }");
     EXPECT_EQ(page(r.last()), numbered_page(369, 392));
     EXPECT_EQ(vermo::FILECOUNT, 700);
 }
@@ -386,10 +421,10 @@ TEST(Viewer, SoundsAndTheTKey) {
 
     // T with sound on clicks, then switches it off; T again switches it on
     // without a click; the next key clicks.
-    r = book::run(f, "+500 Enter +500 " + typed({"\"T\"", "Down", "\"T\""}, 500));
+    r = book::run(f, "+500 Enter +500 " + typed({"\"T\"", "Down", "\"T\""}));
     EXPECT_TRUE(vermo::MUSICON);
     EXPECT_EQ(clicks(r), 2);   // Enter, the first T
-    r = book::run(f, "+500 Enter +500 " + typed({"\"t\"", "Down", "\"t\"", "Down"}, 500));
+    r = book::run(f, "+500 Enter +500 " + typed({"\"t\"", "Down", "\"t\"", "Down"}));
     EXPECT_EQ(clicks(r), 3);   // Enter, the first t, the last Down
 }
 
