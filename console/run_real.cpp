@@ -13,8 +13,9 @@ extern char* program_invocation_short_name;
 
 namespace con {
 
-int run_real(ProgramMain main) {
+int run_real(ProgramMain main, const std::string& folder) {
     static TerminalPlatform terminal;
+    terminal.set_directory(folder);
     if (!terminal.start(program_invocation_short_name)) return 1;
     install_platform(&terminal);
     reset_console_state();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/platform.h"
@@ -37,7 +38,8 @@ public:
     void take_arrived_keys() override;
     void empty_key_check() override;
     void pass_time(Time until, bool wake_on_key) override;
-    std::string directory() override { return "."; }
+    std::string directory() override { return directory_; }
+    void set_directory(std::string folder) { directory_ = std::move(folder); }
     bool printer_open() override;
     bool printer_write(std::string_view bytes) override;
     [[noreturn]] void finish(int code) override;
@@ -70,6 +72,7 @@ private:
     // Feeds the spooler, starting it for a new job.
     bool spool(std::string_view bytes);
 
+    std::string directory_ = ".";   // where the program's files are looked up
     bool started_ = false;
     bool restored_ = false;
     Time epoch_ = 0;
