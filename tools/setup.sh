@@ -1,7 +1,7 @@
 # Sourced by ./run and ./test: makes sure the build packages are installed
 # (as root with apt-get; otherwise prints the command to run) and configures
 # the build folder given as $1 with the CMake options that follow.
-PACKAGES="g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev tmux"
+PACKAGES="g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev tmux groff-base"
 
 missing_packages() {
     local missing=""

@@ -39,31 +39,37 @@ void strum(void (*draw_chord)(int, int), int chart_col, std::initializer_list<St
 }
 
 // Thumb, first, second, third, second, first finger: one marker walks with
-// the notes.  On the way back the new marker goes first and the old one is
-// blanked after it.
+// the notes.
 void pick(void (*draw_chord)(int, int), int chart_col, const char* const (&music)[6],
-          int thumb_col, int x_col, int y_col, int z_col) {
+          const PickColumns& at) {
     begin_demonstration(draw_chord, chart_col);
     con::play_music(music[0]);
-    marker(thumb_col, "T");
-    con::play_music(music[1]);
-    marker(thumb_col, " ");
-    marker(x_col, "X");
-    con::play_music(music[2]);
-    marker(x_col, " ");
-    marker(y_col, "Y");
-    con::play_music(music[3]);
-    marker(y_col, " ");
-    marker(z_col, "Z");
-    con::play_music(music[4]);
-    marker(y_col, "Y");
-    marker(z_col, " ");
-    con::play_music(music[5]);
-    marker(x_col, "X");
-    marker(y_col, " ");
+    marker(at.thumb, "T");
+    const char* const fingers[5] = {music[1], music[2], music[3], music[4], music[5]};
+    pick_fingers(kMarkerRow, fingers, at);
 }
 
 }  // namespace
+
+void pick_fingers(int row, const char* const (&music)[5], const PickColumns& at) {
+    // On the way back the new marker goes first and the old one is blanked
+    // after it.
+    con::play_music(music[0]);
+    write_at(row, at.thumb, " ");
+    write_at(row, at.first, "X");
+    con::play_music(music[1]);
+    write_at(row, at.first, " ");
+    write_at(row, at.second, "Y");
+    con::play_music(music[2]);
+    write_at(row, at.second, " ");
+    write_at(row, at.third, "Z");
+    con::play_music(music[3]);
+    write_at(row, at.second, "Y");
+    write_at(row, at.third, " ");
+    con::play_music(music[4]);
+    write_at(row, at.first, "X");
+    write_at(row, at.second, " ");
+}
 
 void strum_g() {
     strum(draw_g_major, 4,
@@ -80,18 +86,18 @@ void strum_d() {
 
 void pick_g() {
     static const char* const music[6] = {"mfT60l15o0g", "o1g", "o1b", "o2g", " o1b ", "o1g"};
-    pick(draw_g_major, 4, music, 4, 10, 12, 14);
+    pick(draw_g_major, 4, music, {4, 10, 12, 14});
 }
 
 void pick_c() {
     static const char* const music[6] = {"mfT60l15o1c", "o1g", "o2c", "o2e", " o2c ", "o1g"};
-    pick(draw_c_major, 17, music, 19, 23, 25, 27);
+    pick(draw_c_major, 17, music, {19, 23, 25, 27});
 }
 
 void pick_d() {
     // The thumb plays A of octave 0 while its marker stands under string 4.
     static const char* const music[6] = {"mfT60l15o0a", "o1a", "o2d", "o2f+", "o2d", "o1a"};
-    pick(draw_d_major, 30, music, 34, 36, 38, 40);
+    pick(draw_d_major, 30, music, {34, 36, 38, 40});
 }
 
 void sweep_up(int start_hz, int end_hz, int numerator) {

@@ -12,6 +12,16 @@ void pick_g();
 void pick_c();
 void pick_d();
 
+// Where a picking pattern's markers stand on its row: under the thumb's
+// string and the strings of the first, second and third finger.
+struct PickColumns {
+    int thumb, first, second, third;
+};
+// The five finger notes of a picking pattern, once the thumb's note has
+// begun and its "T" stands on `row`: the marker walks X, Y, Z, Y, X with the
+// notes, each drawn as its note begins, in the current colours.
+void pick_fingers(int row, const char* const (&music)[5], const PickColumns& at);
+
 // A tone every 25 Hz from start up to end (every 50 Hz from start down to
 // end), each numerator / f clock ticks long.
 void sweep_up(int start_hz, int end_hz, int numerator);
