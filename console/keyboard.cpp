@@ -2,13 +2,12 @@
 
 namespace con {
 
-bool KeyBuffer::push(KeyCode key) {
+bool KeyBuffer::push(KeyCode key, bool pasted) {
     if (key.empty()) return false;
-    std::size_t need = key.extended() ? 2 : 1;
-    if (bytes_.size() + need > kCapacity) return false;
+    ++presses_;
+    if (keys() >= (pasted ? kPasteKeys : kTypeAhead)) return false;
     if (key.extended()) bytes_.push_back(0);
     bytes_.push_back(key.code);
-    ++presses_;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The type-ahead buffer: bytes oldest first, an extended key as 0 then its
-// scan code.  Bounded only as a guard against a runaway input stream.
+// scan code.  It holds 15 keys, as the PC's did; a key typed while it is
+// full is dropped, so a program never falls far behind its keyboard.  Text
+// the terminal marks as pasted may fill it further, up to kPasteKeys.
 #include <cstdint>
 #include <deque>
 
@@ -10,15 +12,20 @@ namespace con {
 
 class KeyBuffer {
 public:
-    static constexpr std::size_t kCapacity = 4096;   // bytes
+    static constexpr std::size_t kTypeAhead = 15;   // keys
+    // The longest reply a prompt takes (255 characters) and its Enter.
+    static constexpr std::size_t kPasteKeys = 256;
 
-    bool push(KeyCode key);            // false when the buffer was full
+    // False when the key was dropped (the buffer full, or an empty key).
+    bool push(KeyCode key, bool pasted = false);
     bool empty() const { return bytes_.empty(); }
     std::size_t keys() const;
     std::uint8_t take_byte();          // precondition: !empty()
     KeyCode take_key();                // one whole key, or empty
     void clear() { bytes_.clear(); }
-    std::uint64_t presses() const { return presses_; }   // keys ever pushed
+    // Keys ever pressed, kept or dropped: a press during a wait ends it
+    // even when the buffer had no room for the key.
+    std::uint64_t presses() const { return presses_; }
 
 private:
     std::deque<std::uint8_t> bytes_;

@@ -98,16 +98,25 @@ void install(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &sa, nullptr);
 }
 
-// Appends a terminfo string to the reset sequence, if the terminal has it.
-void add_reset(const char* cap) {
-    char* s = tigetstr(cap);
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+void add_reset_bytes(const char* s) {
     std::size_t n = std::strlen(s);
     std::size_t have = static_cast<std::size_t>(g_reset_len);
     if (have + n >= sizeof g_reset) return;
     std::memcpy(g_reset + have, s, n);
     g_reset_len = static_cast<sig_atomic_t>(have + n);
 }
+
+// Appends a terminfo string to the reset sequence, if the terminal has it.
+void add_reset(const char* cap) {
+    char* s = tigetstr(cap);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+    add_reset_bytes(s);
+}
+
+// Bracketed paste: the terminal marks pasted text, which is then taken
+// whole.  A terminal without the mode ignores these private-mode strings.
+constexpr const char* kPasteOn = "\x1b[?2004h";
+constexpr const char* kPasteOff = "\x1b[?2004l";
 
 // ---- colours ----------------------------------------------------------------
 
@@ -644,6 +653,7 @@ bool TerminalPlatform::start(const char* program_name) {
     // interrupted drawing left half-written.
     g_reset[0] = 0x18;
     g_reset_len = 1;
+    add_reset_bytes(kPasteOff);
     add_reset("sgr0");
     add_reset("cnorm");
     add_reset("rmcup");
@@ -670,6 +680,7 @@ bool TerminalPlatform::start(const char* program_name) {
     // without drawing.  A terminal that cannot has one curses update, of a
     // blank screen, before the writer takes over.
     if (curs_set(1) == ERR) doupdate();
+    write_all(kPasteOn);
     apply_size();
     return true;
 }
@@ -680,6 +691,7 @@ void TerminalPlatform::restore() {
     g_reset_len = 0;
     // Curses has not drawn and so thinks the attributes are off already.
     if (out_) out_->reset_attributes();
+    write_all(kPasteOff);
     endwin();
     if (g_have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
     std::fflush(stdout);
@@ -922,6 +934,7 @@ void TerminalPlatform::update_terminal() {
 
 bool TerminalPlatform::read_input() {
     decoded_.clear();
+    decoded_pasted_.clear();
     char buf[512];
     for (;;) {
         pollfd pfd {STDIN_FILENO, POLLIN, 0};
@@ -935,26 +948,30 @@ bool TerminalPlatform::read_input() {
                 // The terminal has gone: nobody can see or type any more.
                 end_program(128 + SIGHUP);
             }
-            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)), now(), decoded_);
+            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)), now(), decoded_, &decoded_pasted_);
             if (static_cast<std::size_t>(got) < sizeof buf) break;
         } else {
             break;
         }
     }
-    decoder_.expire(now(), decoded_);
+    decoder_.expire(now(), decoded_, &decoded_pasted_);
     return !decoded_.empty();
 }
 
 bool TerminalPlatform::expire_keys() {
     decoded_.clear();
-    decoder_.expire(now(), decoded_);
+    decoded_pasted_.clear();
+    decoder_.expire(now(), decoded_, &decoded_pasted_);
     return !decoded_.empty();
 }
 
 void TerminalPlatform::push_keys() {
     if (!decoded_.empty()) quiet_since_ = now();
-    for (const KeyCode& k : decoded_) keys().push(k);
+    // Keys beyond the buffer's room are dropped there, as the PC dropped
+    // what came while its buffer was full.
+    for (std::size_t i = 0; i < decoded_.size(); ++i) keys().push(decoded_[i], decoded_pasted_[i]);
     decoded_.clear();
+    decoded_pasted_.clear();
 }
 
 bool TerminalPlatform::wait_input(Time wait) {

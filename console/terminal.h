@@ -99,6 +99,7 @@ private:
 
     KeyDecoder decoder_;
     std::vector<KeyCode> decoded_;
+    std::vector<bool> decoded_pasted_;   // per decoded key: it came in a paste
 
     // The printer: a spooler fed through a pipe, else a file.
     std::string spooler_;              // program found on PATH, empty if none

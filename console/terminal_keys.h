@@ -4,8 +4,10 @@
 // tables.  Every common form of a key is accepted (xterm, VT220, rxvt, the
 // Linux console, SS3 and CSI, with or without modifiers); a sequence that
 // names no PC key is dropped whole instead of leaking into the program as
-// stray characters.  A lone Esc is only known once nothing has followed it
-// for kEscWait.
+// stray characters, and so are the strings a terminal may send (OSC, DCS,
+// APC, PM, SOS, in their 7-bit and 8-bit forms) and X10 mouse reports.  A
+// lone Esc is only known once nothing has followed it for kEscWait.  Keys
+// between the bracketed-paste marks are flagged as pasted.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/keyboard.h"
 #include "console/keycode.h"
 #include "console/time.h"
 
@@ -21,45 +24,129 @@ namespace con {
 class KeyDecoder {
 public:
     static constexpr Time kEscWait = 25 * kUnitsPerMs;
+    // A string or a mouse report left unfinished for this long is over: the
+    // bytes after it are keys again.
+    static constexpr Time kStringWait = 500 * kUnitsPerMs;
+    // A string is dropped up to its end, but no further than this many bytes.
+    static constexpr int kStringMax = 4096;
+    // A paste ends after this many keys, or when its closing mark is missing
+    // for kStringWait.
+    static constexpr int kPasteKeys = static_cast<int>(KeyBuffer::kPasteKeys);
 
     // Bytes read at `now`; decoded keys are appended to `out`.
-    void feed(std::string_view bytes, Time now, std::vector<KeyCode>& out) {
-        expire(now, out);
+    void feed(std::string_view bytes, Time now, std::vector<KeyCode>& out) { feed(bytes, now, out, nullptr); }
+    // The same; for each key appended, `pasted` gets whether it came
+    // within a bracketed paste.
+    void feed(std::string_view bytes, Time now, std::vector<KeyCode>& out, std::vector<bool>* pasted) {
+        expire(now, out, pasted);
+        pasted_ = pasted;
         for (char c : bytes) byte(static_cast<std::uint8_t>(c), out);
-        if (state_ != State::Ground) since_ = now;
+        pasted_ = nullptr;
+        if (state_ != State::Ground || pasting_) since_ = now;
     }
 
     // Settles what the Esc rule decides once kEscWait has passed with no
     // byte: a lone Esc becomes the Esc key, a cut-off sequence is dropped.
-    void expire(Time now, std::vector<KeyCode>& out) {
-        if (state_ == State::Ground || now < since_ + kEscWait) return;
-        if (state_ == State::Esc) out.push_back(KeyCode::character(kEsc));
+    // Strings, mouse reports and pastes left open end after kStringWait.
+    void expire(Time now, std::vector<KeyCode>& out, std::vector<bool>* pasted = nullptr) {
+        if (pasting_ && now >= since_ + kStringWait) pasting_ = false;
+        if (state_ == State::Ground) return;
+        if (now < since_ + (in_string() ? kStringWait : kEscWait)) return;
+        if (state_ == State::Esc) {
+            pasted_ = pasted;
+            emit(out, KeyCode::character(kEsc));
+            pasted_ = nullptr;
+        }
         state_ = State::Ground;
     }
 
-    // When expire() will next have work, or nullopt when nothing is pending.
+    // When expire() will next give a key or drop a cut-off sequence, or
+    // nullopt when nothing is pending.  An open string or paste needs no
+    // wake-up: it is settled when the next bytes come.
     std::optional<Time> deadline() const {
-        if (state_ == State::Ground) return std::nullopt;
+        if (state_ == State::Ground || in_string()) return std::nullopt;
         return since_ + kEscWait;
     }
 
 private:
-    enum class State { Ground, Esc, Csi, CsiBracket, Ss3, Utf8 };
+    enum class State { Ground, Esc, Csi, CsiBracket, Ss3, Utf8, String, StringEsc, Mouse };
+
+    bool in_string() const {
+        return state_ == State::String || state_ == State::StringEsc || state_ == State::Mouse;
+    }
+
+    void emit(std::vector<KeyCode>& out, KeyCode key) {
+        out.push_back(key);
+        if (pasted_) pasted_->push_back(pasting_);
+        if (pasting_ && ++paste_keys_ >= kPasteKeys) pasting_ = false;
+    }
+
+    // OSC, DCS, SOS, PM and APC: ESC ] P X ^ _, or C1 9D 90 98 9E 9F.
+    static bool string_start_7bit(std::uint8_t b) {
+        return b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_';
+    }
+    static bool string_start_c1(std::uint32_t c) {
+        return c == 0x9d || c == 0x90 || c == 0x98 || c == 0x9e || c == 0x9f;
+    }
+
+    void start_string() {
+        state_ = State::String;
+        string_len_ = 0;
+        string_utf8_ = 0;
+        string_prev_ = 0;
+    }
+
+    // A byte inside a string: it ends at BEL or ST (ESC \ or C1 9C, not
+    // the same byte within a UTF-8 character), is cancelled by CAN or SUB,
+    // and an Esc followed by anything else ends it and starts a sequence.
+    // No byte of it is ever a key.
+    void string_byte(std::uint8_t b, std::vector<KeyCode>& out) {
+        if (state_ == State::StringEsc) {
+            // ESC \ ends the string; another Esc begins what follows; any
+            // other control ends it too and goes with it.
+            state_ = b == 0x1b ? State::Esc : State::Ground;
+            if (b != '\\' && b >= 0x20 && b != 0x7f) {
+                state_ = State::Esc;
+                byte(b, out);
+            }
+            return;
+        }
+        const std::uint8_t prev = string_prev_;
+        string_prev_ = b;
+        // ST as a byte of its own, or as the UTF-8 character U+009C.
+        const bool st = b == 0x9c && (string_utf8_ == 0 || prev == 0xc2);
+        if (b == 0x07 || b == 0x18 || b == 0x1a || st || ++string_len_ > kStringMax) {
+            state_ = State::Ground;
+        } else if (b == 0x1b) {
+            state_ = State::StringEsc;
+        } else if (string_utf8_ > 0 && (b & 0xc0) == 0x80) {
+            --string_utf8_;
+        } else {
+            string_utf8_ = b >= 0xf0 && b <= 0xf4 ? 3 : b >= 0xe0 && b <= 0xef ? 2 : b >= 0xc2 && b <= 0xdf ? 1 : 0;
+        }
+    }
 
     void byte(std::uint8_t b, std::vector<KeyCode>& out) {
         switch (state_) {
         case State::Ground: ground(b, out); return;
+        case State::String:
+        case State::StringEsc: string_byte(b, out); return;
+        case State::Mouse:
+            if (--mouse_left_ == 0) state_ = State::Ground;
+            return;
         case State::Esc:
             if (b == '[') {
                 start_params(State::Csi);
             } else if (b == 'O') {
                 start_params(State::Ss3);
+            } else if (string_start_7bit(b)) {
+                start_string();
             } else if (b == 0x1b) {
                 // Esc pressed twice: the first is a key of its own.
-                out.push_back(KeyCode::character(kEsc));
+                emit(out, KeyCode::character(kEsc));
             } else if (b < 0x20 || b == 0x7f) {
                 // A control byte cuts the sequence short: Esc, then that key.
-                out.push_back(KeyCode::character(kEsc));
+                emit(out, KeyCode::character(kEsc));
                 state_ = State::Ground;
                 ground(b, out);
             } else {
@@ -86,7 +173,7 @@ private:
         case State::CsiBracket:
             state_ = State::Ground;
             if (b >= 'A' && b <= 'E') {
-                out.push_back(KeyCode::scan(static_cast<std::uint8_t>(scan::F1 + (b - 'A'))));
+                emit(out, KeyCode::scan(static_cast<std::uint8_t>(scan::F1 + (b - 'A'))));
             } else if (b < 0x20 || b == 0x7f) {
                 ground(b, out);
             }
@@ -120,13 +207,15 @@ private:
         if (b == 0x1b) {
             state_ = State::Esc;
         } else if (b == '\r' || b == '\n') {
-            out.push_back(KeyCode::character(kEnter));
+            emit(out, KeyCode::character(kEnter));
         } else if (b == 0x7f || b == 0x08) {
-            out.push_back(KeyCode::character(kBackspace));
+            emit(out, KeyCode::character(kBackspace));
         } else if (b == 0) {
             // Ctrl-Space: no key of ours, and a NUL would start an extended key.
         } else if (b < 0x80) {
-            out.push_back(KeyCode::character(b));
+            emit(out, KeyCode::character(b));
+        } else if (b < 0xa0) {
+            c1_control(b);
         } else if (b >= 0xc2 && b <= 0xf4) {
             state_ = State::Utf8;
             utf8_left_ = b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : 1;
@@ -136,12 +225,24 @@ private:
         // Other high bytes are no start of a character: dropped.
     }
 
+    // An 8-bit control, as a byte of its own or as a UTF-8 character: the
+    // introducers of strings and sequences act as their 7-bit forms do.
+    void c1_control(std::uint32_t c) {
+        if (string_start_c1(c)) start_string();
+        else if (c == 0x9b) start_params(State::Csi);
+        else if (c == 0x8f) start_params(State::Ss3);
+    }
+
     void utf8_done(std::vector<KeyCode>& out) {
         if (cp_ < utf8_min_) return;   // overlong form
+        if (cp_ < 0xa0) {
+            c1_control(cp_);
+            return;
+        }
         int code = unicode_to_cp437(cp_);
         // Glyphs of the control codes (a typed smiling face) would arrive as
         // Ctrl keys; only the graphic characters 128-255 are taken.
-        if (code >= 128) out.push_back(KeyCode::character(static_cast<std::uint8_t>(code)));
+        if (code >= 128) emit(out, KeyCode::character(static_cast<std::uint8_t>(code)));
     }
 
     void start_params(State s) {
@@ -171,12 +272,10 @@ private:
         ground(b, out);
     }
 
-    static void push_scan(std::vector<KeyCode>& out, std::uint8_t s) {
-        out.push_back(KeyCode::scan(s));
-    }
+    void push_scan(std::vector<KeyCode>& out, std::uint8_t s) { emit(out, KeyCode::scan(s)); }
 
     // Keys named by the final byte alone (arrows, Home, End, F1-F4).
-    static bool letter_key(std::uint8_t b, std::vector<KeyCode>& out) {
+    bool letter_key(std::uint8_t b, std::vector<KeyCode>& out) {
         switch (b) {
         case 'A': push_scan(out, scan::Up); return true;
         case 'B': push_scan(out, scan::Down); return true;
@@ -210,9 +309,20 @@ private:
             case 17: case 18: case 19: case 20: case 21:
                 s = static_cast<std::uint8_t>(scan::F6 + (n - 17));
                 break;
-            default: break;   // F11, F12, paste brackets...: nothing of ours
+            case 200:   // the marks around pasted text
+                pasting_ = true;
+                paste_keys_ = 0;
+                break;
+            case 201: pasting_ = false; break;
+            default: break;   // F11, F12...: nothing of ours
             }
             if (s) push_scan(out, s);
+            return;
+        }
+        // ESC [ M and three bytes: a mouse report in the X10 form.
+        if (b == 'M' && seen_ == 0) {
+            state_ = State::Mouse;
+            mouse_left_ = 3;
             return;
         }
         // ESC [ A, ESC [ 1 ; 5 A: the key, whatever the modifiers.  A first
@@ -223,7 +333,7 @@ private:
 
     void ss3_final(std::uint8_t b, std::vector<KeyCode>& out) {
         if (letter_key(b, out)) return;
-        if (b == 'M') out.push_back(KeyCode::character(kEnter));   // keypad Enter
+        if (b == 'M') emit(out, KeyCode::character(kEnter));   // keypad Enter
     }
 
     State state_ = State::Ground;
@@ -235,6 +345,13 @@ private:
     int utf8_left_ = 0;
     char32_t utf8_min_ = 0;     // the least code point of the form begun
     char32_t cp_ = 0;
+    int string_len_ = 0;        // bytes of the string so far
+    int string_utf8_ = 0;       // continuation bytes due within the string
+    std::uint8_t string_prev_ = 0;   // the string's byte before this one
+    int mouse_left_ = 0;        // bytes of the mouse report still to come
+    bool pasting_ = false;      // between the paste marks
+    int paste_keys_ = 0;        // keys of the paste so far
+    std::vector<bool>* pasted_ = nullptr;   // during feed(): the flags asked for
 };
 
 }  // namespace con

@@ -51,6 +51,27 @@ void pick(void (*draw_chord)(int, int), int chart_col, const char* const (&music
 
 }  // namespace
 
+void draw_review_charts() {
+    con::set_colours(0, 3);
+    draw_chord_grid(8, 4);
+    draw_chord_grid(8, 17);
+    draw_chord_grid(8, 30);
+    draw_g_major(8, 4);
+    draw_c_major(8, 17);
+    draw_d_major(8, 30);
+}
+
+void play_chords_on_request(void (*g)(), void (*c)(), void (*d)()) {
+    for (;;) {
+        switch (chord_sound_prompt()) {
+            case StepChoice::ChordG: g(); break;
+            case StepChoice::ChordC: c(); break;
+            case StepChoice::ChordD: d(); break;
+            default: return;
+        }
+    }
+}
+
 void pick_fingers(int row, const char* const (&music)[5], const PickColumns& at) {
     // On the way back the new marker goes first and the old one is blanked
     // after it.

@@ -3,6 +3,13 @@
 // column 17, D at column 30; markers on row 15) and the two tone sweeps.
 namespace tutor {
 
+// The review screen's charts: G, C and D side by side at row 8, columns 4,
+// 17 and 30, in black on cyan.
+void draw_review_charts();
+// Asks for a chord until a space comes, playing G, C or D with the given
+// demonstration each time; the screen border is left cyan.
+void play_chords_on_request(void (*g)(), void (*c)(), void (*d)());
+
 // Strums: a "*" under each string as its note begins.
 void strum_g();
 void strum_c();

@@ -38,6 +38,26 @@ TEST(KeyBuffer, OldestFirstWithExtendedKeysAsTwoBytes) {
     EXPECT_TRUE(b.take_key().empty());
 }
 
+// 15 keys, an extended one counting as one; a pasted key may go on filling
+// it up to kPasteKeys; a dropped key is still a press.
+TEST(KeyBuffer, HoldsFifteenKeysAndMoreOnlyWhenPasted) {
+    KeyBuffer b;
+    for (int i = 0; i < 14; ++i) EXPECT_TRUE(b.push(KeyCode::scan(scan::F1))) << i;
+    EXPECT_TRUE(b.push(KeyCode::character('a')));
+    EXPECT_FALSE(b.push(KeyCode::character('b')));
+    EXPECT_FALSE(b.push(KeyCode::scan(scan::Up)));
+    EXPECT_EQ(b.keys(), 15u);
+    EXPECT_EQ(b.presses(), 17u);
+    for (std::size_t i = 15; i < KeyBuffer::kPasteKeys; ++i) EXPECT_TRUE(b.push(KeyCode::character('p'), true)) << i;
+    EXPECT_FALSE(b.push(KeyCode::character('p'), true));
+    EXPECT_FALSE(b.push(KeyCode::character('t')));
+    EXPECT_EQ(b.take_key(), KeyCode::scan(scan::F1));   // oldest first
+    // Room again once the program has read: a typed key that fits is kept.
+    while (b.keys() > 14) b.take_key();
+    EXPECT_TRUE(b.push(KeyCode::character('t')));
+    EXPECT_FALSE(b.push(KeyCode::character('u')));
+}
+
 TEST(Keyboard, PollReadAndKeyPressed) {
     std::vector<int> seen;
     auto r = run("burst{ \"x\" F1 Up }", [&] {
@@ -74,6 +94,27 @@ TEST(Keyboard, DiscardKeysTakesWhatWaitsAndTypesNothing) {
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(last, (std::vector<KeyCode>{KeyCode::scan(scan::F1), {}, KeyCode::character('y'), {}}));
     EXPECT_EQ(after, before);
+}
+
+// A burst beyond the buffer keeps its first 15 keys; a wait for a press
+// still ends at a key that found the buffer full.
+TEST(Keyboard, BurstBeyondTheBufferKeepsTheFirstFifteen) {
+    std::string burst = "burst{ ";
+    for (int i = 0; i < 100; ++i) burst += i % 2 ? "\"" + std::string(1, static_cast<char>('a' + i % 26)) + "\" " : "Down ";
+    std::vector<KeyCode> got;
+    bool waited = false;
+    auto r = run(burst + "} burst{ \"z\" }", [&] {
+        while (!key_pressed()) {
+        }
+        wait_key_or_timeout(0);   // the "z", dropped: the buffer is full
+        waited = true;
+        for (KeyCode k = poll_key(); !k.empty(); k = poll_key()) got.push_back(k);
+    });
+    EXPECT_TRUE(r.ended);
+    EXPECT_TRUE(waited);
+    ASSERT_EQ(got.size(), 15u);
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], i % 2 ? KeyCode::character(static_cast<std::uint8_t>('a' + i % 26)) : KeyCode::scan(scan::Down)) << i;
 }
 
 TEST(Keyboard, WaitKeyOrTimeout) {

@@ -103,7 +103,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unknown SS3", E + "Oz" + "y", {ch('y')}},
         Case{"sequence cut by esc", E + "[1" + E + "[A", {ext(72)}},
         Case{"sequence cut by control", E + "[1\r", {ch(13)}},
-        Case{"cut-off sequence dropped at timeout", E + "[1;", {}}),
+        Case{"cut-off sequence dropped at timeout", E + "[1;", {}},
+        // Strings the terminal sends vanish whole, in 7-bit and 8-bit forms.
+        Case{"OSC ended by BEL", E + "]0;a title\a" + "x", {ch('x')}},
+        Case{"OSC ended by ST", E + "]11;rgb:0000/1111/2222" + E + "\\" + "x", {ch('x')}},
+        Case{"DCS APC PM SOS", E + "P1$r0m" + E + "\\" + E + "_apc;x" + E + "\\" + E + "^pm" + E + "\\" + E + "Xsos" + E + "\\" + "x",
+             {ch('x')}},
+        Case{"C1 strings and ST", "\x9d" "0;t\x07" "\x90" "q1\x9c" "\x9f" "a\x9c" "\x9e" "p\x9c" "\x98" "s\x9c" "x", {ch('x')}},
+        Case{"C1 strings as UTF-8", "\xc2\x9d" "0;t" "\xc2\x9c" "\xc2\x90" "d" "\xc2\x9c" "x", {ch('x')}},
+        Case{"ST byte within a UTF-8 character", E + "]0;\xc4\x9c" "ok\a" "x", {ch('x')}},
+        Case{"string cancelled by CAN or SUB", E + "]0;ab\x18" "x" + E + "Pq\x1a" "y", {ch('x'), ch('y')}},
+        Case{"string cut by a sequence", E + "]0;ab" + E + "[A", {ext(72)}},
+        Case{"string cut by esc and a control", E + "]0;ab" + E + "\r" "x", {ch('x')}},
+        Case{"X10 mouse report", E + "[M !!" + "x" + E + "[M\xff\xfe\x80" + "y", {ch('x'), ch('y')}},
+        Case{"8-bit CSI and SS3", "\x9b" "A" "\x9b" "24;80R" "\x8f" "P", {ext(72), ext(scan::F1)}},
+        Case{"alt with a string's letter begins a string", E + "]" + "abc", {}}),
     [](const ::testing::TestParamInfo<Case>& info) {
         std::string n;
         for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -143,6 +157,66 @@ TEST(KeyDecoderTiming, BytesAfterTheWaitAreKeysOfTheirOwn) {
     d.feed("\x1b", 0, out);
     d.feed("[A", 40 * con::kUnitsPerMs, out);
     EXPECT_EQ(show(out), show({ch(27), ch('['), ch('A')}));
+}
+
+// Strings and mouse reports split across reads are dropped whole; one left
+// open ends after kStringWait of silence or kStringMax bytes, and needs no
+// wake-up meanwhile.
+TEST(KeyDecoderStrings, SplitAcrossReadsOrLeftOpen) {
+    const Time ms = con::kUnitsPerMs;
+    KeyDecoder d;
+    std::vector<KeyCode> out;
+    d.feed("\x1b]0;ti", 0, out);
+    EXPECT_FALSE(d.deadline().has_value());
+    d.feed("tle", 1 * ms, out);
+    d.feed("\x1b", 2 * ms, out);
+    d.feed("\\x", 3 * ms, out);
+    d.feed("\x1b[M", 4 * ms, out);
+    d.feed(" !", 5 * ms, out);
+    d.feed("!y", 6 * ms, out);
+    d.feed("\x1bPq", 10 * ms, out);
+    d.feed("z", 10 * ms + KeyDecoder::kStringWait - 1, out);   // still within
+    d.feed("w", 10 * ms + 2 * KeyDecoder::kStringWait, out);    // over: a key
+    EXPECT_EQ(show(out), show({ch('x'), ch('y'), ch('w')}));
+
+    out.clear();
+    d.feed("\x1b]" + std::string(KeyDecoder::kStringMax, 'a') + "\a" + "b", 0, out);
+    EXPECT_EQ(show(out), show({ch('b')}));
+    out.clear();
+    d.feed("\x1b]" + std::string(KeyDecoder::kStringMax + 3, 'a'), 0, out);
+    EXPECT_EQ(show(out), show({ch('a'), ch('a')}));   // the bytes past the bound
+}
+
+std::vector<bool> paste_flags(KeyDecoder& d, const std::string& bytes, Time at, std::vector<KeyCode>& out) {
+    std::vector<bool> flags;
+    const std::size_t before = out.size();
+    d.feed(bytes, at, out, &flags);
+    EXPECT_EQ(flags.size(), out.size() - before);
+    return flags;
+}
+
+TEST(KeyDecoderPaste, KeysBetweenTheMarksArePasted) {
+    KeyDecoder d;
+    std::vector<KeyCode> out;
+    auto flags = paste_flags(d, "a\x1b[200~h\x1b[Ai\r\x1b[201~b", 0, out);
+    EXPECT_EQ(show(out), show({ch('a'), ch('h'), ext(72), ch('i'), ch(13), ch('b')}));
+    EXPECT_EQ(flags, (std::vector<bool>{false, true, true, true, true, false}));
+
+    // Bounded: past kPasteKeys the rest comes as typed keys.
+    out.clear();
+    flags = paste_flags(d, "\x1b[200~" + std::string(KeyDecoder::kPasteKeys + 2, 'p') + "\x1b[201~", 0, out);
+    ASSERT_EQ(flags.size(), static_cast<std::size_t>(KeyDecoder::kPasteKeys + 2));
+    EXPECT_TRUE(flags[KeyDecoder::kPasteKeys - 1]);
+    EXPECT_FALSE(flags[KeyDecoder::kPasteKeys]);
+
+    // A closing mark that never comes: the paste ends after kStringWait.
+    out.clear();
+    flags = paste_flags(d, "\x1b[200~p", 0, out);
+    auto later = paste_flags(d, "q", KeyDecoder::kStringWait / 2, out);
+    auto after = paste_flags(d, "r", KeyDecoder::kStringWait * 2, out);
+    EXPECT_EQ(flags, std::vector<bool>{true});
+    EXPECT_EQ(later, std::vector<bool>{true});
+    EXPECT_EQ(after, std::vector<bool>{false});
 }
 
 TEST(KeyDecoderTiming, CharacterSplitAcrossReads) {

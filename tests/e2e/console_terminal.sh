@@ -100,6 +100,44 @@ wait_file "$WORK/status" || fail "Esc did not end keyshow"
 [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "exit status $(cat "$WORK/status" 2>/dev/null)"
 check_restored "normal end"
 
+# ---- type-ahead, pastes and escape strings ---------------------------------
+# 100 keys at once keep 15 (the PC's buffer); a paste of 100 is taken whole;
+# an OSC string, a DCS split over two writes and a mouse report give no key.
+# After the end the terminal no longer marks pastes.
+$T kill-server 2>/dev/null
+RUNS=$((RUNS + 1))
+T="tmux -S $WORK/tmux$RUNS.sock"
+mkdir -p "$WORK/cwd"
+$T -f /dev/null new-session -d -s $S -x 100 -y 30 \
+    "cd $WORK/cwd; TERM=xterm-256color $BIN/keyshow; echo \$? > $WORK/status; stty -echo; cat -v > $WORK/after; sleep 600"
+wait_for "KEY SHOW" || fail "keyshow did not draw"
+hundred() { printf "$1%.0s" $(seq 100); }
+$T send-keys -t $S -l "$(hundred a)"
+wait_for "Count: 15" || fail "typed ahead: $(pane | sed -n 15p)"
+sleep 0.5
+pane | grep -qE "Count: 15( |$)" || fail "more than 15 typed ahead kept: $(pane | sed -n 15p)"
+$T set-buffer -b pasted "$(hundred b)"
+$T paste-buffer -p -b pasted -t $S
+wait_for "Count: 115" || fail "paste not whole: $(pane | sed -n 15p)"
+$T send-keys -t $S -H 1b 5d 30 3b 74 69 74 6c 65 07
+$T send-keys -t $S x
+wait_for "Count: 116" || fail "OSC string: $(pane | sed -n 15p)"
+$T send-keys -t $S -H 1b 50 71 61
+sleep 0.1
+$T send-keys -t $S -H 62 63 1b 5c
+$T send-keys -t $S -H 1b 5b 4d 20 21 21
+$T send-keys -t $S y
+wait_for "Count: 117" || fail "DCS split or mouse report: $(pane | sed -n 13,15p)"
+pane | grep -qE "Last: 121( |$)" || fail "last key not y: $(pane | sed -n 14p)"
+$T send-keys -t $S Escape
+wait_file "$WORK/status" || fail "Esc did not end keyshow"
+sleep 0.3
+$T set-buffer -b after "zz"
+$T paste-buffer -p -b after -t $S
+$T send-keys -t $S Enter C-d
+wait_file "$WORK/after" || fail "nothing pasted after the end"
+[ "$(cat "$WORK/after" 2>/dev/null)" = zz ] || fail "paste marks after the end: $(cat "$WORK/after")"
+
 # ---- updates and full redraws draw the same screen -------------------------
 # What each cell shows, from the escape codes of a capture: a blank by its
 # background alone (a cell erased and one overwritten with a space look the

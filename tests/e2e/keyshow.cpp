@@ -1,7 +1,7 @@
 // A small program of console routines for the end-to-end runs of the real
 // terminal: a box, text in colours, a blinking word, then every key it reads
 // as its codes until Esc.  P sends a line to the printer; Q ends with exit
-// code 3 and a message meant to outlive the screen.
+// code 3 and a message meant to outlive the screen.  Row 13 counts the keys.
 #include <string>
 
 #include "console/console.h"
@@ -42,13 +42,18 @@ void keyshow_main() {
     con::move_cursor(11, 1);
     con::write_text("Keys:", false);
     std::string seen;
+    int count = 0;
     for (;;) {
         std::uint8_t b = con::read_key();
         if (b == 27) break;
         std::string code = b == 0 ? "0;" + std::to_string(con::read_key()) : std::to_string(b);
+        // The codes shown stay within row 11.
+        if (seen.size() + code.size() >= 73) seen.clear();
         seen += code + " ";
         con::move_cursor(11, 7);
-        con::write_text(seen, false);
+        con::write_text(seen + std::string(73 - seen.size(), ' '), false);
+        con::move_cursor(13, 1);
+        con::write_text("Count: " + std::to_string(++count), false);
         con::move_cursor(12, 1);
         con::write_text("Last: " + code + "    ", false);
         if (b == 'Q') {

@@ -242,6 +242,19 @@ TEST(MelodeckPlay, TypedAheadNotesPlayInTurnWithoutGaps) {
     EXPECT_EQ(r.last().cell(19, 29).fg(), 4);
 }
 
+// A digit held down: the keyboard buffer keeps 15 of its repeats and drops
+// the rest, so the instrument never falls far behind; a key typed once they
+// have played still plays.
+TEST(MelodeckPlay, KeysBeyondTheBufferAreDropped) {
+    std::string held;
+    for (int i = 0; i < 100; ++i) held += "\"1\" ";
+    auto r = run("\"n\" burst{ " + held + "} \"7\"");
+    const std::vector<Note> n = played(r);
+    ASSERT_EQ(n.size(), 16u);
+    for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(n[i].hz, 131u) << i;
+    EXPECT_EQ(n[15].hz, 247u);
+}
+
 TEST(MelodeckPlay, OtherKeysDoNothing) {
     // The scan codes of Up, Down, Right, End and PgDn equal the letters H, P,
     // M, O and Q: an extended key must never be taken for a command.

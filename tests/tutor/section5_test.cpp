@@ -8,8 +8,7 @@
 
 #include "console/console.h"
 #include "console/console_state.h"
-#include "console/platform.h"
-#include "console/sound_host.h"
+#include "tests/tutor/note_recorder.h"
 #include "tests/tutor/tutor_test_support.h"
 #include "tutor/furniture.h"
 #include "tutor/section5.h"
@@ -23,72 +22,18 @@ using tutor_test::run;
 
 namespace {
 
-// A note as heard, and the screen as it stood when the note began.
-struct Note {
-    con::Time at;
-    unsigned hz;
-    con::Time tone;       // how long it sounded
-    std::string markers;  // row 10, columns 20 to 64
-    std::string chord;    // row 13 of the words box
-    std::string words;    // row 14
-};
+using tutor_test::Listening;
+using tutor_test::Press;
+using tutor_test::Span;
+using tutor_test::key;
 
-// Keys put into the keyboard buffer as the given note (1 = the first)
-// begins: a user pressing them at that moment.
-struct Press {
-    int note;
-    std::vector<con::KeyCode> keys;
-};
+// The marker row, the chord line and the words line of the song screen.
+const std::vector<Span> kSongSpans = {{10, 20, 45}, {13, 20, 35}, {14, 20, 35}};
+enum { kMarkers, kChord, kWords };
 
-struct Sung {
-    std::vector<Note> notes;
-    con::Time returned_at = 0;   // when fn returned, from its start
-    con::Snapshot screen;        // the last screen
-};
-
-con::KeyCode ch(char c) { return con::KeyCode::character(static_cast<std::uint8_t>(c)); }
-
-// Runs fn watching the tone generator; keys of the script reach the
-// program where it waits for the user, the presses as their notes begin.
-Sung sing(const std::function<void()>& fn, std::vector<Press> presses = {},
-          const std::string& keys = "") {
-    Sung sung;
-    struct Change {
-        con::Time at;
-        unsigned hz;
-        std::string markers, chord, words;
-    };
-    std::vector<Change> changes;
-    int begun = 0;
-    auto r = run([&] {
-        const con::Time start = con::platform().now();
-        con::sound_host::set_tone_listener([&](unsigned hz, unsigned) {
-            const con::TextScreen& s = con::screen();
-            auto text = [&](int row, int col, int len) {
-                std::string t;
-                for (int c = col; c < col + len; ++c) t += static_cast<char>(s.at(row, c).ch);
-                return t;
-            };
-            changes.push_back({con::platform().now() - start, hz, text(10, 20, 45), text(13, 20, 35),
-                               text(14, 20, 35)});
-            if (hz == 0) return;
-            ++begun;
-            for (const Press& p : presses)
-                if (p.note == begun)
-                    for (con::KeyCode k : p.keys) con::keys().push(k);
-        });
-        fn();
-        sung.returned_at = con::platform().now() - start;
-        con::delay_ms(1000);   // the last note dies away
-    }, keys, 400000);
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (changes[i].hz == 0) continue;
-        const con::Time end = i + 1 < changes.size() ? changes[i + 1].at : r.end_time;
-        sung.notes.push_back({changes[i].at, changes[i].hz, end - changes[i].at, changes[i].markers,
-                              changes[i].chord, changes[i].words});
-    }
-    sung.screen = r.last();
-    return sung;
+Listening sing(const std::function<void()>& fn, const std::vector<Press>& presses = {},
+               const std::string& keys = "") {
+    return tutor_test::listen(fn, keys, kSongSpans, presses);
 }
 
 // The marker row, columns 20 to 64, with markers at the given columns.
@@ -168,7 +113,7 @@ class SongBar : public ::testing::TestWithParam<BarCase> {};
 TEST_P(SongBar, MarkerWalksWithTheNotes) {
     const BarCase& c = GetParam();
     BarEnd end = BarEnd::Abandon;
-    Sung sung = sing([&] {
+    Listening sung = sing([&] {
         draw_song_screen();
         con::set_colours(15, 1);
         write_at(10, 20, std::string(45, '#'));   // what the bar must clear
@@ -190,11 +135,11 @@ TEST_P(SongBar, MarkerWalksWithTheNotes) {
         EXPECT_EQ(sung.notes[i].tone, 138 * kTick) << i;
         EXPECT_EQ(sung.notes[i].at, sung.notes[0].at + static_cast<con::Time>(i) * kNote) << i;
         // Each marker stands as its note begins.
-        EXPECT_EQ(sung.notes[i].markers, rows[i]) << "note " << i;
+        EXPECT_EQ(sung.notes[i].spans[kMarkers], rows[i]) << "note " << i;
     }
-    EXPECT_EQ(sung.screen.text(10, 20, 45), with(c.x, 'X'));
-    EXPECT_EQ(colours(sung.screen, 10, c.x), "15/1");
-    EXPECT_EQ(colours(sung.screen, 10, 20), "15/1");
+    EXPECT_EQ(sung.result.last().text(10, 20, 45), with(c.x, 'X'));
+    EXPECT_EQ(colours(sung.result.last(), 10, c.x), "15/1");
+    EXPECT_EQ(colours(sung.result.last(), 10, 20), "15/1");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,10 +161,10 @@ TEST(SongBar, OneLookAtTheKeyboardAsTheSixthNoteBegins) {
         BarEnd end;
         std::size_t left;   // keys still queued after the bar
     } cases[] = {
-        {5, ch('B'), BarEnd::Abandon, 0}, {2, ch('b'), BarEnd::Abandon, 0},
-        {5, ch('x'), BarEnd::GoOn, 0},    {5, ch(' '), BarEnd::GoOn, 0},
+        {5, key('B'), BarEnd::Abandon, 0}, {2, key('b'), BarEnd::Abandon, 0},
+        {5, key('x'), BarEnd::GoOn, 0},    {5, key(' '), BarEnd::GoOn, 0},
         {5, con::KeyCode::scan(con::scan::F1), BarEnd::GoOn, 0},
-        {6, ch('B'), BarEnd::GoOn, 1},
+        {6, key('B'), BarEnd::GoOn, 1},
     };
     for (const auto& c : cases) {
         BarEnd end = BarEnd::GoOn;
@@ -240,7 +185,7 @@ TEST(SongBar, OneLookAtTheKeyboardAsTheSixthNoteBegins) {
 // words standing as its first note begins; then the final bass note.
 TEST(Song, PlaysAllBarsWithoutAGap) {
     bool whole = false;
-    Sung sung = sing([&] {
+    Listening sung = sing([&] {
         draw_song_screen();
         whole = play_song();
     });
@@ -268,19 +213,19 @@ TEST(Song, PlaysAllBarsWithoutAGap) {
         {46, "    D", "    Heavenly"},            {48, "    G", "    Peace..."},
     };
     for (const auto& l : lines) {
-        const Note& n = sung.notes[static_cast<std::size_t>(l.first_bar * 6)];
-        EXPECT_EQ(n.chord, box_line(l.chord)) << l.first_bar;
-        EXPECT_EQ(n.words, box_line(l.words)) << l.first_bar;
+        const tutor_test::HeardNote& n = sung.notes[static_cast<std::size_t>(l.first_bar * 6)];
+        EXPECT_EQ(n.spans[kChord], box_line(l.chord)) << l.first_bar;
+        EXPECT_EQ(n.spans[kWords], box_line(l.words)) << l.first_bar;
     }
-    EXPECT_EQ(colours(sung.screen, 14, 24), "15/4");
+    EXPECT_EQ(colours(sung.result.last(), 14, 24), "15/4");
 
     // The final G of octave 0 at length 18: 115 ticks of tone; the marker
     // row is cleared and a T stands under string 6.
-    const Note& last = sung.notes.back();
+    const tutor_test::HeardNote& last = sung.notes.back();
     EXPECT_EQ(last.hz, 98u);
     EXPECT_EQ(last.tone, 115 * kTick);
-    EXPECT_EQ(sung.screen.text(10, 20, 45), markers({{20, 'T'}}));
-    EXPECT_EQ(colours(sung.screen, 10, 20), "15/1");
+    EXPECT_EQ(sung.result.last().text(10, 20, 45), markers({{20, 'T'}}));
+    EXPECT_EQ(colours(sung.result.last(), 10, 20), "15/1");
     // The song lasts 48173 sound ticks, about 82.7 s.
     EXPECT_EQ(last.at + 131 * kTick - sung.notes.front().at, 48173 * kTick);
 }
@@ -301,7 +246,7 @@ class AbandonSong : public ::testing::TestWithParam<AbandonCase> {};
 // prompt follows, which a space (queued or typed) ends.
 TEST_P(AbandonSong, StopsAtTheEndOfTheBar) {
     const AbandonCase& c = GetParam();
-    Sung sung = sing(perform_song, c.presses, c.keys);
+    Listening sung = sing(perform_song, c.presses, c.keys);
     EXPECT_EQ(sung.notes.size(), static_cast<std::size_t>(c.notes));
     const con::Time song_end = sung.notes.back().at + kNote;
     if (c.prompt_waited) {
@@ -310,30 +255,30 @@ TEST_P(AbandonSong, StopsAtTheEndOfTheBar) {
         EXPECT_LT(sung.returned_at, song_end);
     }
     // The B line is gone: blue blanks right of the erased prompt box.
-    EXPECT_TRUE(blank_span(sung.screen, 23, 37, 20, 15, 1));
-    for (int row = 20; row <= 23; ++row) EXPECT_TRUE(blank_span(sung.screen, row, 6, 31, 14, 3)) << row;
-    EXPECT_EQ(sung.screen.border, 0);
+    EXPECT_TRUE(blank_span(sung.result.last(), 23, 37, 20, 15, 1));
+    for (int row = 20; row <= 23; ++row) EXPECT_TRUE(blank_span(sung.result.last(), row, 6, 31, 14, 3)) << row;
+    EXPECT_EQ(sung.result.last().border, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AbandonSong,
     ::testing::Values(
         // Pressed at the second note of bar 3: the bar is played out.
-        AbandonCase{"b_mid_bar", {{14, {ch('b')}}}, "+200000 Space", 18, true},
+        AbandonCase{"b_mid_bar", {{14, {key('b')}}}, "+200000 Space", 18, true},
         // Two keys ahead of the B: dropped one per bar, the song stops two
         // bars later.
-        AbandonCase{"keys_before_b", {{14, {ch('x'), ch('y'), ch('B')}}}, "+200000 Space", 30, true},
+        AbandonCase{"keys_before_b", {{14, {key('x'), key('y'), key('B')}}}, "+200000 Space", 30, true},
         // B in the last bar: no final bass note.
-        AbandonCase{"b_in_last_bar", {{kSongNotes - 4, {ch('B')}}}, "+200000 Space", kSongNotes - 1,
+        AbandonCase{"b_in_last_bar", {{kSongNotes - 4, {key('B')}}}, "+200000 Space", kSongNotes - 1,
                     true},
         // B after the last bar's look: the song ends whole, the B waits for
         // the repeat prompt, which drops it and waits on.
-        AbandonCase{"b_after_last_look", {{kSongNotes, {ch('B')}}}, "+200000 Space", kSongNotes, true},
+        AbandonCase{"b_after_last_look", {{kSongNotes, {key('B')}}}, "+200000 Space", kSongNotes, true},
         // A space after the last look answers the repeat prompt at once.
-        AbandonCase{"space_after_last_look", {{kSongNotes, {ch(' ')}}}, "+200000 Space", kSongNotes,
+        AbandonCase{"space_after_last_look", {{kSongNotes, {key(' ')}}}, "+200000 Space", kSongNotes,
                     false},
         // A space within the song is dropped by a bar's look.
-        AbandonCase{"space_within_song", {{100, {ch(' ')}}, {kSongNotes, {ch('B')}}}, "+200000 Space",
+        AbandonCase{"space_within_song", {{100, {key(' ')}}, {kSongNotes, {key('B')}}}, "+200000 Space",
                     kSongNotes, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -341,21 +286,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Song, RepeatStartsAgainFromTheFirstLine) {
     // First performance abandoned in line 5 (bar 18), the second in bar 2,
     // the third played whole.
-    Sung sung = sing(perform_song,
-                     {{17 * 6 + 1, {ch('B'), ch('r')}},
-                      {18 * 6 + 7, {ch('B'), ch('R')}},
-                      {18 * 6 + 12 + kSongNotes, {ch(' ')}}});
+    Listening sung = sing(perform_song,
+                     {{17 * 6 + 1, {key('B'), key('r')}},
+                      {18 * 6 + 7, {key('B'), key('R')}},
+                      {18 * 6 + 12 + kSongNotes, {key(' ')}}});
     ASSERT_EQ(sung.notes.size(), static_cast<std::size_t>(18 * 6 + 12 + kSongNotes));
     for (std::size_t first : {std::size_t{0}, std::size_t{18 * 6}, std::size_t{18 * 6 + 12}}) {
-        const Note& n = sung.notes[first];
+        const tutor_test::HeardNote& n = sung.notes[first];
         EXPECT_EQ(n.hz, 98u) << first;
-        EXPECT_EQ(n.chord, box_line("    G")) << first;
-        EXPECT_EQ(n.words, box_line("")) << first;
-        EXPECT_EQ(n.markers, markers({{20, 'T'}})) << first;
+        EXPECT_EQ(n.spans[kChord], box_line("    G")) << first;
+        EXPECT_EQ(n.spans[kWords], box_line("")) << first;
+        EXPECT_EQ(n.spans[kMarkers], markers({{20, 'T'}})) << first;
     }
     // The first performance had reached "All is bright" on G.  (Its last
     // note sounds on the new screen: the look comes before it.)
-    EXPECT_EQ(sung.notes[18 * 6 - 2].words, box_line("    All is bright"));
+    EXPECT_EQ(sung.notes[18 * 6 - 2].spans[kWords], box_line("    All is bright"));
 }
 
 namespace {
