@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -50,14 +51,27 @@ namespace {
 
 // ---- what the signal handlers may touch ------------------------------------
 // Only async-signal-safe work happens in a handler: it writes the prepared
-// reset sequence, puts back the saved terminal modes and ends the process.
+// reset sequence, puts back the saved terminal modes and ends or stops the
+// process; on a resume it puts the program's modes back and leaves the
+// redraw to the program's next look at the terminal.
 
 termios g_saved_modes;
 volatile sig_atomic_t g_have_modes = 0;
+termios g_program_modes;                   // raw, no echo: the program's own
+volatile sig_atomic_t g_have_program_modes = 0;
 char g_reset[256];
 volatile sig_atomic_t g_reset_len = 0;
 int g_wake[2] = {-1, -1};                  // self-pipe: a signal wakes poll()
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_resumed = 0;       // continued after a stop
+
+void wake_main() {
+    if (g_wake[1] >= 0) {
+        char b = 0;
+        ssize_t r = write(g_wake[1], &b, 1);
+        (void)r;
+    }
+}
 
 void restore_from_handler() {
     if (g_reset_len > 0) {
@@ -82,11 +96,7 @@ void on_crash(int sig) {
 void on_resize(int) {
     int saved = errno;
     g_resized = 1;
-    if (g_wake[1] >= 0) {
-        char b = 0;
-        ssize_t r = write(g_wake[1], &b, 1);
-        (void)r;
-    }
+    wake_main();
     errno = saved;
 }
 
@@ -96,6 +106,33 @@ void install(int sig, void (*handler)(int), int flags) {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = flags;
     sigaction(sig, &sa, nullptr);
+}
+
+// A stop (kill -TSTP, job control): the terminal is handed back as it was
+// before the program, then the process stops for real.
+void on_stop(int sig) {
+    int saved = errno;
+    restore_from_handler();
+    install(sig, SIG_DFL, 0);
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, sig);
+    pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+    raise(sig);
+    // Continued here, after on_continue has run.
+    install(sig, on_stop, 0);
+    errno = saved;
+}
+
+// A resume (fg, kill -CONT), with or without a stop of ours before it: the
+// program's modes at once, so that keys typed now are not echoed; the
+// screen is redrawn whole where the program next looks at the terminal.
+void on_continue(int) {
+    int saved = errno;
+    if (g_have_program_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_program_modes);
+    g_resumed = 1;
+    wake_main();
+    errno = saved;
 }
 
 void add_reset_bytes(const char* s) {
@@ -622,6 +659,8 @@ bool TerminalPlatform::start(const char* program_name) {
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
         install(sig, on_crash, SA_RESETHAND | SA_NODEFER);
     install(SIGWINCH, on_resize, SA_RESTART);
+    install(SIGTSTP, on_stop, 0);
+    install(SIGCONT, on_continue, SA_RESTART);
     // A spooler that goes away must give a failed write, not end us.
     install(SIGPIPE, SIG_IGN, 0);
 
@@ -661,6 +700,7 @@ bool TerminalPlatform::start(const char* program_name) {
     raw();
     noecho();
     nonl();
+    if (tcgetattr(STDIN_FILENO, &g_program_modes) == 0) g_have_program_modes = 1;
 
     colours_ = Colours::None;
     if (has_colors() && start_color() == OK) {
@@ -680,6 +720,8 @@ bool TerminalPlatform::start(const char* program_name) {
     // without drawing.  A terminal that cannot has one curses update, of a
     // blank screen, before the writer takes over.
     if (curs_set(1) == ERR) doupdate();
+    // What puts the terminal into program mode again after a stop.
+    resume_ = expand(capability("smcup")) + kPasteOn;
     write_all(kPasteOn);
     apply_size();
     return true;
@@ -688,6 +730,7 @@ bool TerminalPlatform::start(const char* program_name) {
 void TerminalPlatform::restore() {
     if (!started_ || restored_) return;
     restored_ = true;
+    g_have_program_modes = 0;
     g_reset_len = 0;
     // Curses has not drawn and so thinks the attributes are off already.
     if (out_) out_->reset_attributes();
@@ -867,11 +910,7 @@ void TerminalPlatform::hold_while_small() {
             shown = true;
         }
         wait_input(kSecond);
-        if (g_resized) {
-            g_resized = 0;
-            apply_size();
-            shown = false;
-        }
+        if (catch_up_with_host()) shown = false;
         if (read_input()) {
             for (const KeyCode& k : decoded_)
                 if (k.is(3)) end_program(128 + SIGINT);
@@ -881,11 +920,20 @@ void TerminalPlatform::hold_while_small() {
     full_redraw_ = true;
 }
 
-void TerminalPlatform::update_terminal() {
-    if (g_resized) {
-        g_resized = 0;
-        apply_size();
+bool TerminalPlatform::catch_up_with_host() {
+    const bool resumed = g_resumed;
+    if (resumed) {
+        g_resumed = 0;
+        write_all(resume_);
     }
+    if (!resumed && !g_resized) return false;
+    g_resized = 0;
+    apply_size();
+    return true;
+}
+
+void TerminalPlatform::update_terminal() {
+    catch_up_with_host();
     if (small_) hold_while_small();
 
     const TextScreen& s = screen();
@@ -1039,7 +1087,7 @@ void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
         bool got = input ? read_input() : expire_keys();
         push_keys();
         if (got && wake_on_key) return;
-        if (g_resized || (blinking_ > 0 && ((now() / kBlinkHalf) % 2 == 0) != drawn_phase_))
+        if (g_resized || g_resumed || (blinking_ > 0 && ((now() / kBlinkHalf) % 2 == 0) != drawn_phase_))
             update_terminal();
         t = now();
     }

@@ -52,6 +52,9 @@ private:
     enum class Colours { None, Eight, Sixteen };
 
     void update_terminal();
+    // After a resize or a resume: the terminal set up again and drawn
+    // whole.  True when there was either.
+    bool catch_up_with_host();
     void hold_while_small();
     void apply_size();
     // Paints the border; for a full redraw, blanks the whole screen first.
@@ -79,6 +82,7 @@ private:
 
     // What the terminal shows.
     std::unique_ptr<TermWriter> out_;
+    std::string resume_;               // back into program mode after a stop
     Colours colours_ = Colours::None;
     bool border_pairs_ = false;        // the border may take bright colours
     int rows_ = 0, cols_ = 0;          // terminal size

@@ -143,3 +143,98 @@ TEST(Headless, BadUsageIsStatusTwo) {
         EXPECT_NE(err.find("headless: "), std::string::npos);
     }
 }
+
+// --svg: a picture of the screen in its colours, frames as joined lines.
+namespace {
+
+// Row 1: a double corner, a double line, a blank, and characters XML must
+// escape, yellow on blue, border green; a blinking "b"; full blocks, an
+// upper half block and two light shades.  After a key, row 2 says "second".
+void picture_fixture() {
+    set_colours(14, 1, 2);
+    write_text(cp437("╔═ a<&"), false);
+    set_colours(20, 3);
+    write_text("b", false);
+    set_colours(12, 0);
+    write_text(cp437("██▀░░"));
+    read_key();
+    set_colours(7, 0);
+    write_text("second");
+}
+
+std::vector<std::string> svg_run(const std::string& name_in_dir, const std::string& keys, int* status) {
+    auto dir = std::filesystem::temp_directory_path() / ("headless_svg_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / name_in_dir).string();
+    std::vector<std::string> args{"headless", "picture", "--keys", keys, "--svg", path};
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    headless::ProgramTable programs{{"picture", picture_fixture}};
+    *status = headless::run(static_cast<int>(argv.size()), argv.data(), programs);
+    std::vector<std::string> files;
+    for (int n = 1; n <= 3; ++n) {
+        std::string numbered = path;
+        auto mark = numbered.find("%d");
+        if (mark != std::string::npos) numbered.replace(mark, 2, std::to_string(n));
+        else if (n > 1) break;
+        if (std::filesystem::exists(numbered)) files.push_back(slurp(numbered));
+    }
+    std::filesystem::remove_all(dir);
+    return files;
+}
+
+std::size_t count(const std::string& s, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+}
+
+bool has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+
+}  // namespace
+
+TEST(HeadlessSvg, LastScreenInItsColoursAndGlyphs) {
+    int status = -1;
+    auto files = svg_run("screen.svg", "Enter", &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string& svg = files[0];
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_TRUE(has(svg, "width=\"736\" height=\"416\""));   // 80x25 cells of 9x16, 8 of border
+    EXPECT_TRUE(svg.ends_with("</svg>\n"));
+    EXPECT_EQ(count(svg, "<text "), count(svg, "</text>"));
+    EXPECT_EQ(count(svg, "<g"), count(svg, "</g>"));
+    // The border, then blue under the six cells of row 1 and cyan under the seventh.
+    EXPECT_TRUE(has(svg, "<rect x=\"0\" y=\"0\" width=\"736\" height=\"416\" fill=\"#00aa00\"/>"));
+    EXPECT_TRUE(has(svg, "<rect x=\"8\" y=\"8\" width=\"54\" height=\"16\" fill=\"#0000aa\"/>"));
+    EXPECT_TRUE(has(svg, "<rect x=\"62\" y=\"8\" width=\"9\" height=\"16\" fill=\"#00aaaa\"/>"));
+    // The two full blocks are light red background; the half block and the
+    // shades are shapes.
+    EXPECT_TRUE(has(svg, "<rect x=\"71\" y=\"8\" width=\"18\" height=\"16\" fill=\"#ff5555\"/>"));
+    EXPECT_TRUE(has(svg, "<rect x=\"89\" y=\"8\" width=\"9\" height=\"8\" fill=\"#ff5555\"/>"));
+    EXPECT_TRUE(has(svg, "<rect x=\"98\" y=\"8\" width=\"18\" height=\"16\" fill=\"#ff5555\" fill-opacity=\"0.25\"/>"));
+    // The corner's outer lines meet at its top left, the inner ones inside;
+    // the double line runs through the next cell.
+    EXPECT_TRUE(has(svg, "stroke=\"#ffff55\""));
+    for (const char* segment : {"M10.5 14L17 14", "M14.5 18L17 18", "M10.5 14L10.5 24", "M14.5 18L14.5 24",
+                                "M17 14L21.5 14", "M21.5 14L26 14", "M17 18L21.5 18"})
+        EXPECT_TRUE(has(svg, segment)) << segment;
+    // Glyphs centred on their cells, escaped; the blank is none; "b" blinks.
+    EXPECT_TRUE(has(svg, "<text x=\"39.5\" y=\"20.5\">a</text>"));
+    EXPECT_TRUE(has(svg, "<text x=\"48.5\" y=\"20.5\">&lt;</text><text x=\"57.5\" y=\"20.5\">&amp;</text>"));
+    EXPECT_FALSE(has(svg, "<text x=\"30.5\" y=\"20.5\">"));
+    auto blink_group = svg.find("<g fill=\"#aa0000\"><animate attributeName=\"visibility\"");
+    ASSERT_NE(blink_group, std::string::npos);
+    EXPECT_LT(svg.find("<text x=\"66.5\" y=\"20.5\">b</text>", blink_group), svg.find("</g>", blink_group));
+    // The final screen has row 2.
+    EXPECT_TRUE(has(svg, "<text x=\"12.5\" y=\"36.5\">s</text>"));
+}
+
+TEST(HeadlessSvg, EachSnapshotNumbered) {
+    int status = -1;
+    auto files = svg_run("shot-%d.svg", "shot Enter", &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(files.size(), 2u);   // the shot before Enter, and the final one
+    EXPECT_FALSE(has(files[0], ">s</text>"));
+    EXPECT_TRUE(has(files[1], "<text x=\"12.5\" y=\"36.5\">s</text>"));
+}

@@ -10,6 +10,7 @@
 #include "console/sound.h"
 #include "console/sound_host.h"
 #include "console/virtual_platform.h"
+#include "tools/headless/svg.h"
 
 namespace headless {
 namespace {
@@ -17,13 +18,14 @@ namespace {
 struct Options {
     std::string program;
     con::VirtualOptions run;
-    std::string screen_file, attrs_file, sound_file, wav_file, printer_file;
+    std::string screen_file, attrs_file, sound_file, wav_file, printer_file, svg_file;
     std::vector<std::string> music;
 };
 
 const char* kUsage =
     "usage: headless PROGRAM [--dir DIR] [--keys SCRIPT | --keys-file FILE] [--screen FILE]\n"
-    "                [--attrs FILE] [--sound FILE] [--wav FILE] [--printer FILE] [--settle MS]\n"
+    "                [--attrs FILE] [--sound FILE] [--wav FILE] [--printer FILE] [--svg FILE]\n"
+    "                [--settle MS]\n"
     "       headless --play-music STR [--play-music STR ...] [--sound FILE] [--wav FILE]\n";
 
 int usage_error(const std::string& message) {
@@ -73,6 +75,7 @@ int parse(int argc, const char* const* argv, const ProgramTable& programs, Optio
         else if (a == "--sound") ok = value(&o->sound_file);
         else if (a == "--wav") ok = value(&o->wav_file);
         else if (a == "--printer") ok = value(&o->printer_file);
+        else if (a == "--svg") ok = value(&o->svg_file);
         else if (a == "--settle") {
             ok = value(&v);
             if (ok) {
@@ -109,6 +112,21 @@ std::string shots_text(const con::VirtualResult& r, bool attrs) {
     return out;
 }
 
+// The last snapshot as a picture; with "%d" in the name, every snapshot,
+// numbered from 1 as in the screen file.
+bool write_svg(const std::string& path, const con::VirtualResult& r) {
+    if (path.empty()) return true;
+    std::size_t mark = path.find("%d");
+    if (mark == std::string::npos) return write_output(path, snapshot_svg(r.last()));
+    bool ok = true;
+    for (std::size_t n = 0; n < r.shots.size(); ++n) {
+        std::string numbered = path;
+        numbered.replace(mark, 2, std::to_string(n + 1));
+        ok = write_output(numbered, snapshot_svg(r.shots[n])) && ok;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv, const ProgramTable& programs) {
@@ -134,7 +152,8 @@ int run(int argc, const char* const* argv, const ProgramTable& programs) {
 
     bool ok = write_output(o.screen_file, shots_text(r, false)) &&
               write_output(o.attrs_file, shots_text(r, true)) &&
-              write_output(o.sound_file, r.sound_log()) && write_output(o.printer_file, r.printer);
+              write_output(o.sound_file, r.sound_log()) && write_output(o.printer_file, r.printer) &&
+              write_svg(o.svg_file, r);
     if (!o.wav_file.empty()) ok = con::sound_host::write_wav(o.wav_file, r.tones, r.end_time) && ok;
     if (!ok) {
         std::cerr << "headless: could not write an output file\n";

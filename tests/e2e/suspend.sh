@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Each program stopped and resumed under an interactive shell, as job
+# control does it: while stopped the shell has its terminal back (main
+# screen, its own modes); after fg the screen is whole again, border and
+# colours included, and keys act.  A stop we cannot catch (SIGSTOP), then a
+# resume, redraws too.
+set -u
+BIN_DIR=$(cd "${1:?usage: suspend.sh BIN_DIR}" && pwd) || exit 1
+BOOK="$(cd "$(dirname "$0")/../../examples/book" && pwd)"
+SESSION=suspend-e2e
+. "$(dirname "$0")/lib/session.sh"
+for p in fretlark melodeck vermo; do [ -x "$BIN_DIR/$p" ] || fail "no $BIN_DIR/$p"; done
+
+command -v perl >/dev/null || { echo "no perl: skipped"; exit 77; }
+# Every cell with its colours.
+colours() { T capture-pane -p -e -t "$SESSION" | cells_of; }
+program_pid() {
+    local shell
+    shell=$(T display -p -t "$SESSION" '#{pane_pid}')
+    pgrep -P "$shell" -x "$1"
+}
+# The screen comes back as it was: a blinking cell may be caught in the
+# other phase, so it is looked at a while.
+same_screen() {
+    local i
+    for ((i = 0; i < 40; i++)); do
+        [ "$(colours)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "after the resume:"
+    diff <(echo "$1" | tr '|' '\n') <(colours | tr '|' '\n') | head -20
+    fail "$2: the screen is not whole after the resume"
+}
+
+# stop_and_resume PROGRAM SIGNAL: the screen before, a stop by SIGNAL, the
+# shell's prompt, fg, the same screen.
+stop_and_resume() {
+    local pid before
+    sleep 0.5
+    before=$(colours)
+    pid=$(program_pid "$1")
+    [ -n "$pid" ] || fail "$1: no process"
+    kill "-$2" "$pid"
+    wait_for "Stopped" 5
+    if [ "$2" = TSTP ]; then
+        [ "$(T display -p -t "$SESSION" '#{alternate_on}')" = 0 ] || fail "$1: still on the alternate screen while stopped"
+    fi
+    T send-keys -t "$SESSION" "fg" Enter
+    same_screen "$before" "$1 after SIG$2"
+    [ "$(T display -p -t "$SESSION" '#{alternate_on}')" = 1 ] || fail "$1: not back on the alternate screen"
+}
+
+# run PROGRAM DIR: the program started from an interactive shell.
+RUNS=0
+run() {
+    T kill-server >/dev/null 2>&1
+    # A server of its own for each run: no race with the one ending.
+    RUNS=$((RUNS + 1))
+    SOCKET="$SESSION-$$-$RUNS"
+    T new-session -d -s "$SESSION" -x 100 -y 30 -c "$2" "env -i PATH=/usr/bin:/bin TERM=xterm-256color bash --norc --noprofile -i"
+    sleep 0.3
+    T send-keys -t "$SESSION" "$BIN_DIR/$1" Enter
+}
+# The program has ended with status 0 (the fg job's status is the shell's $?).
+ended() {
+    local i
+    for ((i = 0; i < 50; i++)); do
+        [ -z "$(program_pid "$1")" ] && break
+        sleep 0.1
+    done
+    T send-keys -t "$SESSION" 'echo EXITED $?' Enter
+    wait_for "EXITED 0" 5
+}
+
+run melodeck .
+wait_for "Do you Want Instructions ? (Y/N)" 5
+T send-keys -t "$SESSION" n
+wait_for "Q = Quit" 5
+stop_and_resume melodeck TSTP
+T send-keys -t "$SESSION" Q
+ended melodeck
+
+run vermo "$BOOK"
+wait_for "Use arrow keys to select chapter," 5
+stop_and_resume vermo TSTP
+# Keys act after the resume.
+T send-keys -t "$SESSION" Down Enter
+wait_for "A GUIDE TO THE READER'S KEYS" 5
+stop_and_resume vermo STOP
+T send-keys -t "$SESSION" Escape
+wait_for "Use arrow keys to select chapter," 5
+T send-keys -t "$SESSION" Escape
+ended vermo
+
+run fretlark .
+wait_for "Please type in your first name" 10
+T send-keys -t "$SESSION" -l "ada"
+sleep 0.3
+stop_and_resume fretlark TSTP
+T send-keys -t "$SESSION" Enter
+wait_for "Hello there Ada." 5
+exit 0
