@@ -4,9 +4,12 @@
 PACKAGES="g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev tmux groff-base"
 
 missing_packages() {
-    local missing=""
+    local missing="" installed
+    # One query for all: the names of those installed, a line each.
+    installed=$'\n'$(dpkg-query -W -f='${Package} ${Status}\n' $PACKAGES 2>/dev/null |
+        sed -n 's/^\([^ ]*\) install ok installed$/\1/p')$'\n'
     for p in $PACKAGES; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+        [[ "$installed" == *$'\n'"$p"$'\n'* ]] || missing="$missing $p"
     done
     echo "$missing"
 }
