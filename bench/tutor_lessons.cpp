@@ -158,12 +158,14 @@ double virtual_length(Section section) {
 
 double virtual_song_length() {
     double length = -1;
+    con::VirtualOptions options;
+    options.settle = con::ms_to_units(200000);
     con::run_virtual([&] {
         const con::Time start = con::platform().now();
         tutor::draw_song_screen();
         tutor::play_song();
         length = static_cast<double>(con::platform().now() - start) / con::kUnitsPerSecond;
-    }, con::VirtualOptions{".", "", con::ms_to_units(200000)});
+    }, options);
     return length;
 }
 

@@ -144,8 +144,32 @@ std::string read_line(std::string_view prompt, bool question_mark, bool keep_lin
     }
 }
 
+void erase_back() { g_screen.erase_back(); }
+
 void delay_ms(long ms) {
     if (ms > 0) pause(static_cast<Time>(ms) * kUnitsPerMs, false);
+}
+
+bool printer_open() { return platform().printer_open(); }
+
+namespace {
+bool g_job_refused = false;   // a write of the current job failed
+}
+
+bool printer_write(std::string_view bytes) {
+    if (!platform().printer_write(bytes)) g_job_refused = true;
+    return !g_job_refused;
+}
+
+std::string printer_end_job() {
+    std::string why = platform().printer_end_job();
+    if (why.empty() && g_job_refused) why = "the printer did not take the job";
+    g_job_refused = false;
+    // One line for the screen: control bytes become blanks.
+    std::string line = cp437(why);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+    return line;
 }
 
 void end_program(int code) {

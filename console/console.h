@@ -35,9 +35,20 @@ void wait_key_or_timeout(double seconds);    // a new press or the time; takes n
 // how a program throws typed-ahead keys away.  Never waits.
 KeyCode discard_keys();
 std::string read_line(std::string_view prompt, bool question_mark, bool keep_line = false);
+// Backspace in a reply a program reads itself: the cell before the cursor
+// blanked and the cursor on it, back over a wrap within the window.
+void erase_back();
 
 // ---- time ----------------------------------------------------------------
 void delay_ms(long ms);
+
+// ---- printer -------------------------------------------------------------
+// Bytes go to the current print job, which the first write after the end of
+// the last one begins; ending it hands the whole job to the printer.
+bool printer_open();                          // at start-up; false: no printer here
+bool printer_write(std::string_view bytes);   // false once the job has failed
+// "" when the printer took the job, else what failed: one line of CP437 text.
+std::string printer_end_job();
 
 // ---- ending --------------------------------------------------------------
 // Silences the speaker, drops the sound queue, restores the terminal (or,

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/platform.h"
 
 namespace con {
@@ -56,6 +60,56 @@ std::vector<std::string> case_matches(const std::string& dir, std::string_view n
     ::closedir(d);
     std::sort(found.begin(), found.end());
     return found;
+}
+
+constexpr unsigned char kCR = 13, kLF = 10, kEndOfFile = 26;
+
+bool ends_text(unsigned char c) { return c == kCR || c == kLF || c == kEndOfFile; }
+
+// Chapters run to many millions of lines, so the bytes that end a line or
+// the file are looked for a block of bytes at a time.
+#if defined(__SSE2__)
+// Bits i of *cr, *lf, *eof: byte p[i] (i < 64) is 13, 10 or 26.
+void masks64(const unsigned char* p, std::uint64_t* cr, std::uint64_t* lf, std::uint64_t* eof) {
+    const __m128i vcr = _mm_set1_epi8(static_cast<char>(kCR));
+    const __m128i vlf = _mm_set1_epi8(static_cast<char>(kLF));
+    const __m128i veof = _mm_set1_epi8(static_cast<char>(kEndOfFile));
+    *cr = *lf = *eof = 0;
+    for (int j = 0; j < 4; ++j) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+        const int shift = 16 * j;
+        *cr |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vcr)))) << shift;
+        *lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vlf)))) << shift;
+        *eof |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, veof)))) << shift;
+    }
+}
+#else
+void masks64(const unsigned char* p, std::uint64_t* cr, std::uint64_t* lf, std::uint64_t* eof) {
+    *cr = *lf = *eof = 0;
+    for (int i = 0; i < 64; ++i) {
+        *cr |= static_cast<std::uint64_t>(p[i] == kCR) << i;
+        *lf |= static_cast<std::uint64_t>(p[i] == kLF) << i;
+        *eof |= static_cast<std::uint64_t>(p[i] == kEndOfFile) << i;
+    }
+}
+#endif
+
+// The first byte in [p, end) that ends a line or the file, else end.
+const unsigned char* find_text_end(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+    const __m128i vcr = _mm_set1_epi8(static_cast<char>(kCR));
+    const __m128i vlf = _mm_set1_epi8(static_cast<char>(kLF));
+    const __m128i veof = _mm_set1_epi8(static_cast<char>(kEndOfFile));
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, vcr), _mm_cmpeq_epi8(v, vlf)),
+                                         _mm_cmpeq_epi8(v, veof));
+        const int bits = _mm_movemask_epi8(hit);
+        if (bits != 0) return p + __builtin_ctz(static_cast<unsigned>(bits));
+    }
+#endif
+    while (p < end && !ends_text(*p)) ++p;
+    return p;
 }
 
 }  // namespace
@@ -131,8 +185,7 @@ std::size_t InFile::read_line(char* out, std::size_t max) {
         if (pos_ == len_ && !fill()) return stored;
         const unsigned char* start = buf_ + pos_;
         const unsigned char* end = buf_ + len_;
-        const unsigned char* p = start;
-        while (p < end && *p != 13 && *p != 10 && *p != 26) ++p;
+        const unsigned char* p = find_text_end(start, end);
         std::size_t take = std::min(static_cast<std::size_t>(p - start), max - stored);
         if (take > 0) {
             std::memcpy(out + stored, start, take);
@@ -145,6 +198,57 @@ std::size_t InFile::read_line(char* out, std::size_t max) {
         if (*p == 13 && peek_byte() == 10) ++pos_;
         return stored;
     }
+}
+
+std::uint64_t InFile::skip_lines(std::uint64_t n) {
+    std::uint64_t done = 0;
+    bool after_cr = false;   // the byte before the next is a CR: an LF there belongs to it
+    int last = -1;           // the last byte passed, -1 for none
+    while (done < n) {
+        if (pos_ == len_ && !fill()) break;
+        const unsigned char* p = buf_ + pos_;
+        const unsigned char* const end = buf_ + len_;
+        // 64 bytes at a time while no byte 26 is among them: a line ends at
+        // every CR and at every LF that does not follow a CR.
+        while (end - p >= 64) {
+            std::uint64_t cr, lf, eof;
+            masks64(p, &cr, &lf, &eof);
+            if (eof != 0) break;
+            const std::uint64_t ends = cr | (lf & ~((cr << 1) | static_cast<std::uint64_t>(after_cr)));
+            const auto count = static_cast<std::uint64_t>(__builtin_popcountll(ends));
+            if (count >= n - done) {
+                std::uint64_t e = ends;
+                for (std::uint64_t k = 1; k < n - done; ++k) e &= e - 1;
+                const int bit = __builtin_ctzll(e);
+                pos_ = static_cast<std::size_t>(p - buf_) + static_cast<std::size_t>(bit) + 1;
+                if (p[bit] == kCR && peek_byte() == kLF) ++pos_;
+                return n;
+            }
+            done += count;
+            after_cr = p[63] == kCR;
+            last = p[63];
+            p += 64;
+        }
+        // The rest of the block byte by byte.
+        for (; p < end; ++p) {
+            const unsigned char c = *p;
+            if (c == kEndOfFile) {
+                pos_ = static_cast<std::size_t>(p - buf_);   // the 26 stays unread
+                return done + (last >= 0 && last != kCR && last != kLF);
+            }
+            const bool line_end = c == kCR || (c == kLF && !after_cr);
+            after_cr = c == kCR;
+            last = c;
+            if (line_end && ++done == n) {
+                pos_ = static_cast<std::size_t>(p - buf_) + 1;
+                if (c == kCR && peek_byte() == kLF) ++pos_;
+                return n;
+            }
+        }
+        pos_ = len_;
+    }
+    // The physical end: a last line without a line end counts too.
+    return done + (done < n && last >= 0 && last != kCR && last != kLF);
 }
 
 void InFile::seek(std::uint64_t offset) {

@@ -40,6 +40,9 @@ public:
     // skips the rest of it with its line end; returns how many were stored.
     std::size_t read_line(char* out, std::size_t max);
     void skip_line() { read_line(nullptr, 0); }
+    // Passes over the next n lines, as n skip_line() calls would, at the
+    // speed of memory; returns how many there were (fewer at the end).
+    std::uint64_t skip_lines(std::uint64_t n);
 
     // Positions: offset of the next byte to read; back to the start; to an
     // offset told before.  Seeking clears the end but not a kept error.

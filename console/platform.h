@@ -26,8 +26,8 @@ public:
     virtual void take_arrived_keys() {}
 
     // key_pressed found nothing.  It is no wait, so the terminal returns at
-    // once; the virtual clock moves on a little so that a loop of checks
-    // cannot stand still.
+    // once; a run of checks with no time between them moves the virtual
+    // clock on a little, so that a loop of checks cannot stand still.
     virtual void empty_key_check() {}
 
     // Lets time pass until `until` (the terminal is brought up to date
@@ -38,8 +38,12 @@ public:
     virtual std::string directory() = 0;
 
     // The printer channel: opened at start-up, gets the exact bytes sent.
+    // A write begins a job when none is open; false when the job has failed.
     virtual bool printer_open() = 0;
     virtual bool printer_write(std::string_view bytes) = 0;
+    // Hands the job over whole: "" when the printer took it, else what
+    // failed (UTF-8, one line).  No job open: "".
+    virtual std::string printer_end_job() { return {}; }
 
     // Ends the run with this exit code; the speaker is already silent.
     [[noreturn]] virtual void finish(int code) = 0;

@@ -12,10 +12,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -43,8 +40,6 @@
 #undef erase
 #undef refresh
 #undef move
-
-extern char** environ;
 
 namespace con {
 namespace {
@@ -202,60 +197,6 @@ void choose_locale() {
     std::setlocale(LC_NUMERIC, "C");
 }
 
-std::string find_on_path(const char* name) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return {};
-    std::string_view rest(path);
-    while (true) {
-        std::size_t colon = rest.find(':');
-        std::string dir(rest.substr(0, colon));
-        if (!dir.empty()) {
-            std::string full = dir + "/" + name;
-            struct stat st {};
-            if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(full.c_str(), X_OK) == 0)
-                return full;
-        }
-        if (colon == std::string_view::npos) return {};
-        rest.remove_prefix(colon + 1);
-    }
-}
-
-// Appends bytes to the printer file; false when it cannot be written.
-bool append_to_file(int& fd, std::string_view bytes) {
-    if (fd < 0) {
-        fd = open("PRINTER.TXT", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Print jobs handed to a spooler that has not yet ended.  A spooler that
-// ends in failure (no printer configured, say) has its job kept in the file
-// instead, so nothing printed is lost.
-struct SpoolJob {
-    int pid;
-    std::string bytes;
-};
-std::vector<SpoolJob> g_jobs;
-
-void reap_jobs(int& file_fd) {
-    std::erase_if(g_jobs, [&](SpoolJob& job) {
-        int status = 0;
-        pid_t r = waitpid(job.pid, &status, WNOHANG);
-        if (r == 0) return false;
-        bool failed = r < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-        if (failed && r > 0) append_to_file(file_fd, job.bytes);
-        return true;
-    });
-}
-
 // The platform that has the terminal, for an exit that bypasses finish().
 TerminalPlatform* g_active = nullptr;
 
@@ -267,11 +208,6 @@ constexpr Time kQuietAfter = kSecond;
 constexpr int kSpinChecks = 1000;
 // Checks closer together than this count as one run.
 constexpr Time kSpinGap = 20 * kUnitsPerMs / 1000;
-// A print job goes to the spooler once the program has sent nothing for
-// this long: the spooler prints when its input ends.
-constexpr Time kSpoolIdle = 3 * kSecond;
-// No write to the printer may hold the program longer than this.
-constexpr int kPrinterWriteMs = 2000;
 
 }  // namespace
 
@@ -746,7 +682,7 @@ void TerminalPlatform::leave() {
     if (show_last_screen_) print_last_screen();
     show_last_screen_ = false;
     sound_host::stop_host_audio();
-    close_printer(true);
+    printer_.close();
 }
 
 // On the PC a program's last screen stayed up when it ended: a farewell
@@ -1071,8 +1007,6 @@ void TerminalPlatform::empty_key_check() {
 void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
     empty_checks_ = 0;
     update_terminal();
-    if (spool_fd_ >= 0 && now() >= last_print_ + kSpoolIdle) close_printer(false);
-    if (!g_jobs.empty()) reap_jobs(file_fd_);
     Time t = now();
     // An empty poll's pause: long enough that a program polling for keys
     // costs next to nothing, and a key still ends it at once.  Once nothing
@@ -1096,102 +1030,12 @@ void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
 // ---- printer ----------------------------------------------------------------
 
 bool TerminalPlatform::printer_open() {
-    spooler_ = find_on_path("lpr");
-    if (spooler_.empty()) spooler_ = find_on_path("lp");
-    if (!spooler_.empty()) return true;
-    // No spooler: the bytes go to a file, made at the first write.
-    return access(".", W_OK) == 0;
+    const char* path = std::getenv("PATH");
+    return printer_.open(path != nullptr ? path : "");
 }
 
-bool TerminalPlatform::spool(std::string_view bytes) {
-    if (spool_fd_ < 0) {
-        int p[2];
-        if (pipe2(p, O_CLOEXEC) != 0) return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, p[0], STDIN_FILENO);
-        // Its messages must not tear the screen.
-        posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attr, &defaults);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-        std::string name = spooler_.substr(spooler_.rfind('/') + 1);
-        char* argv[] = {name.data(), nullptr};
-        pid_t pid = -1;
-        int rc = posix_spawn(&pid, spooler_.c_str(), &fa, &attr, argv, environ);
-        posix_spawn_file_actions_destroy(&fa);
-        posix_spawnattr_destroy(&attr);
-        close(p[0]);
-        if (rc != 0) {
-            close(p[1]);
-            spooler_.clear();   // cannot be started: the file it is
-            return append_to_file(file_fd_, bytes);
-        }
-        spool_fd_ = p[1];
-        spool_pid_ = pid;
-        fcntl(spool_fd_, F_SETFL, O_NONBLOCK);
-    }
-    std::size_t done = 0;
-    Time give_up = now() + static_cast<Time>(kPrinterWriteMs) * kUnitsPerMs;
-    while (done < bytes.size()) {
-        ssize_t n = write(spool_fd_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN && now() < give_up) {
-            pollfd pfd {spool_fd_, POLLOUT, 0};
-            poll(&pfd, 1, 50);
-            continue;
-        }
-        // The spooler has gone or is stuck.  Its job, this write included,
-        // goes to the file if it ends in failure.
-        job_.append(bytes);
-        close_printer(false);
-        return false;
-    }
-    job_.append(bytes);
-    last_print_ = now();
-    return true;
-}
+bool TerminalPlatform::printer_write(std::string_view bytes) { return printer_.write(bytes); }
 
-bool TerminalPlatform::printer_write(std::string_view bytes) {
-    if (!spooler_.empty()) {
-        if (spool(bytes)) return true;
-        // A spooler that fails is not tried again: later output goes to
-        // the file.
-        spooler_.clear();
-        return false;
-    }
-    return append_to_file(file_fd_, bytes);
-}
-
-void TerminalPlatform::close_printer(bool at_end) {
-    if (spool_fd_ >= 0) {
-        close(spool_fd_);
-        spool_fd_ = -1;
-        g_jobs.push_back({spool_pid_, std::move(job_)});
-        job_.clear();
-        spool_pid_ = -1;
-    }
-    if (at_end) {
-        // Give a spooler a moment to take its job; never hang on it.
-        for (int i = 0; i < 100 && !g_jobs.empty(); ++i) {
-            reap_jobs(file_fd_);
-            if (!g_jobs.empty()) usleep(10'000);
-        }
-    }
-    reap_jobs(file_fd_);
-    if (at_end && file_fd_ >= 0) {
-        close(file_fd_);
-        file_fd_ = -1;
-    }
-}
+std::string TerminalPlatform::printer_end_job() { return printer_.end_job(); }
 
 }  // namespace con

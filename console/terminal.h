@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/platform.h"
+#include "console/printer.h"
 #include "console/screen.h"
 #include "console/terminal_keys.h"
 
@@ -42,6 +43,7 @@ public:
     void set_directory(std::string folder) { directory_ = std::move(folder); }
     bool printer_open() override;
     bool printer_write(std::string_view bytes) override;
+    std::string printer_end_job() override;
     [[noreturn]] void finish(int code) override;
     // Puts the terminal back, stops the audio and hands over print jobs;
     // finish() and an exit() from elsewhere both come here.
@@ -69,11 +71,6 @@ private:
     // Waits at most `wait` for input or a signal; true when input came.
     bool wait_input(Time wait);
     void restore();
-    // Hands the job now spooling to the spooler; at the end, also waits a
-    // little for spoolers to finish and closes the file.
-    void close_printer(bool at_end);
-    // Feeds the spooler, starting it for a new job.
-    bool spool(std::string_view bytes);
 
     std::string directory_ = ".";   // where the program's files are looked up
     bool started_ = false;
@@ -105,13 +102,7 @@ private:
     std::vector<KeyCode> decoded_;
     std::vector<bool> decoded_pasted_;   // per decoded key: it came in a paste
 
-    // The printer: a spooler fed through a pipe, else a file.
-    std::string spooler_;              // program found on PATH, empty if none
-    int spool_fd_ = -1;
-    int spool_pid_ = -1;
-    Time last_print_ = 0;
-    std::string job_;                  // bytes of the job now spooling
-    int file_fd_ = -1;
+    HostPrinter printer_;
 };
 
 }  // namespace con

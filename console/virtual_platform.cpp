@@ -249,13 +249,27 @@ public:
         check_end();
     }
 
-    void empty_key_check() override { pass_time(now_ + kUnitsPerMs, true); }
+    // A key check takes no time, as on the terminal, unless checks follow
+    // each other with no time between: then the clock moves on a little so
+    // that a loop of checks cannot stand still.
+    void empty_key_check() override {
+        if (now_ != last_check_) checks_at_once_ = 0;
+        if (++checks_at_once_ > kChecksAtOnce) pass_time(now_ + kUnitsPerMs, true);
+        last_check_ = now_;
+    }
 
     std::string directory() override { return options_.dir; }
     bool printer_open() override { return true; }
     bool printer_write(std::string_view bytes) override {
         result_.printer.append(bytes);
+        in_job_ = true;
         return true;
+    }
+    std::string printer_end_job() override {
+        if (!in_job_) return {};
+        in_job_ = false;
+        ++result_.print_jobs;
+        return options_.printer_failure;
     }
     [[noreturn]] void finish(int code) override { throw ProgramEnded{code}; }
 
@@ -282,6 +296,10 @@ private:
     Time next_tick_ = kUnitsPerSoundTick;
     Time hold_until_ = 0;
     Time end_at_ = ~Time{0};
+    bool in_job_ = false;
+    static constexpr int kChecksAtOnce = 100;
+    Time last_check_ = ~Time{0};
+    int checks_at_once_ = 0;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@ struct VirtualOptions {
     std::string dir = ".";          // the program's current directory
     std::string keys;               // the key script
     Time settle = ms_to_units(3000);   // run on after the last key
+    std::string printer_failure;    // when set, every print job fails with this reason
 };
 
 struct Snapshot {
@@ -39,7 +40,8 @@ struct VirtualResult {
     bool ended = false;                // the program ended by itself
     std::vector<Snapshot> shots;       // `shot` tokens, then the final one
     std::vector<sound_host::ToneChange> tones;
-    std::string printer;
+    std::string printer;               // every byte sent to the printer
+    int print_jobs = 0;                // jobs ended that had bytes
     Time end_time = 0;
     std::string error;                 // a bad key script: nothing was run
 

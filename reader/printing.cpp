@@ -1,10 +1,82 @@
 #include "reader/printing.h"
 
+#include <string>
+
+#include "console/console.h"
+#include "reader/config.h"
+#include "reader/menumake.h"
+#include "reader/music.h"
+#include "reader/viewer.h"
+
 namespace vermo {
 
-// Not available yet: these keys only click and redraw the page.
-void PRINTIT() {}
-void AUTOMATIC() {}
-void HELP() {}
+namespace {
+
+// A failed print job, told on the status line until a key is pressed.
+void report_failure(std::string_view why) {
+    constexpr std::string_view kLead = " Not printed: ", kHint = "  Press any key.";
+    // 79 columns at most: writing the 80th would scroll the status line away.
+    constexpr std::size_t kRoom = 79;
+    std::string text(kLead);
+    text += why;
+    if (text.size() > kRoom - kHint.size()) text.resize(kRoom - kHint.size());
+    text += kHint;
+    set_window(1, 25, 80, 25);
+    con::set_colours(WINTEXT, WINBACK);
+    con::clear_screen();
+    con::write_text(text, false);
+    set_window(1, 1, 80, 24);
+    con::set_colours(MAINTEXT, MAINBACK);
+    // Keys typed while the chapter was sent must not hide the report.
+    DISCARDKEYS();
+    if (con::read_key() == 0) con::read_key();
+    MENUBAR();
+}
+
+// The chapter from its first line to its end, each line's first 70
+// characters and CR LF, as one print job.  The viewer's place in the file
+// is kept, so its next move reads on as before.
+void print_chapter() {
+    const std::uint64_t resume = INFILE.tell();
+    INFILE.rewind();
+    bool taken = true;
+    while (taken && !INFILE.at_end()) {
+        read_into(TEMPSTR);
+        char line[72];
+        const std::size_t n = TEMPSTR.size();
+        TEMPSTR.view().copy(line, n);
+        line[n] = 13;
+        line[n + 1] = 10;
+        taken = con::printer_write(std::string_view(line, n + 2));
+    }
+    const std::string failure = con::printer_end_job();
+    INFILE.seek(resume);
+    if (!failure.empty()) report_failure(failure);
+}
+
+}  // namespace
+
+void PRINTIT() {
+    SOUNDUP();
+    con::clear_screen();
+    WHOLEBOX(10, 5, 60, 4);
+    TEXTWINDOW(10, 5, 60, 4);
+    CENTERTEXT(1, "You have selected the Print option (<P>.");
+    CENTERTEXT(2, "Do you want a paper copy?");
+    CENTERTEXT(3, "If printer is ready, on line and has enough paper,");
+    CENTERTEXT(4, "press <Y>. Press <N> to abort.");
+    U = upcase(con::read_key());
+    if (U != 'Y') {
+        con::set_colours(MAINTEXT, MAINBACK);
+        set_window(1, 1, 80, 24);
+        con::clear_screen();
+        SOUNDDOWN();
+        return;
+    }
+    set_window(1, 1, 80, 24);
+    con::set_colours(MAINTEXT, MAINBACK);
+    con::clear_screen();
+    print_chapter();
+}
 
 }  // namespace vermo

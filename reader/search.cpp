@@ -1,8 +1,192 @@
 #include "reader/search.h"
 
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "reader/menumake.h"
+#include "reader/music.h"
+#include "reader/viewer.h"
+
 namespace vermo {
 
-// Not available yet: the key only clicks and redraws the page.
-void SEARCH() {}
+Bounded<70> SEARCHSTR;
+bool FOUND = false;
+int HOLD = 0;
+int D = 0;
+std::uint8_t CAPITALELEMENT = 0;
+int START = 0;
+int STOP = 0;
+
+namespace {
+
+constexpr std::size_t kMaxTyped = 126;   // characters the question takes
+
+// The question's reply, echoed at the cursor: printable characters, Backspace
+// takes back one, Esc all, Enter ends; extended keys are no part of it.
+std::string read_search_text() {
+    std::string typed;
+    for (;;) {
+        const std::uint8_t b = con::read_key();
+        if (b == 13) return typed;
+        if (b == 0) {
+            con::read_key();
+        } else if (b == 8 || b == 27) {
+            // Backspace takes back the last character, Esc all of them.
+            const std::size_t keep = b == 27 || typed.empty() ? 0 : typed.size() - 1;
+            while (typed.size() > keep) {
+                typed.pop_back();
+                con::erase_back();
+            }
+        } else if (b >= 32 && typed.size() < kMaxTyped) {
+            typed += static_cast<char>(b);
+            con::write_text(std::string_view(&typed.back(), 1), false);
+        }
+    }
+}
+
+// The next column from `from` on (1-based) whose character, up-cased, is
+// SEARCHSTR's first; 0 when there is none.  Only a-z are up-cased, so the
+// line holds that character as it is or, for a letter, in lower case.
+int next_first_character(const Bounded<80>& line, int from) {
+    const std::size_t size = line.size();
+    if (from < 1 || static_cast<std::size_t>(from) > size) return 0;
+    const char* text = line.view().data();
+    const char* begin = text + from - 1;
+    const std::size_t rest = size - static_cast<std::size_t>(from - 1);
+    const char first = SEARCHSTR[0];
+    const void* hit = std::memchr(begin, first, rest);
+    if (first >= 'A' && first <= 'Z') {
+        const void* lower = std::memchr(begin, first + 32, rest);
+        if (lower != nullptr && (hit == nullptr || lower < hit)) hit = lower;
+    }
+    if (hit == nullptr) return 0;
+    CAPITALELEMENT = static_cast<std::uint8_t>(first);
+    return static_cast<int>(static_cast<const char*>(hit) - text) + 1;
+}
+
+void write_prompt_part(std::string_view text, bool blinking) {
+    con::set_colours(blinking ? WINTEXT + 16 : WINTEXT, WINBACK);
+    con::write_text(text, false);
+}
+
+// Shows the match at column HOLD of line DC in its context; true when the
+// user goes on with the scan.
+bool show_match() {
+    TWINKLE();
+    START = DC - 10 < 1 ? 1 : DC - 10;
+    WHOLEWINDOW();
+    con::clear_screen();
+    for (int i = START; i <= DC - 1; ++i) con::write_text(THING[i], true);
+    con::set_colours(MAINBACK, MAINTEXT);
+    con::write_text(THING[DC], true);
+    con::set_colours(MAINTEXT, MAINBACK);
+
+    // Below the match, down to row 24; the bottom line written is never
+    // past the chapter's last.
+    STOP = 24 - con::cursor_row();
+    if (DC + STOP >= LIMIT) STOP = LIMIT - DC - 1;
+    if (STOP >= 0) {
+        for (int i = DC + 1; i <= DC + STOP; ++i) con::write_text(THING[i], true);
+        con::write_text(THING[DC + STOP + 1], false);
+    }
+    const int last_shown = STOP >= 0 ? DC + STOP + 1 : DC;
+
+    set_window(1, 25, 80, 25);
+    con::set_colours(WINTEXT, WINBACK);
+    con::clear_screen();
+    con::move_cursor(1, 9);
+    write_prompt_part("Press [", false);
+    write_prompt_part("Enter", true);
+    write_prompt_part("] to continue search. Press ", false);
+    write_prompt_part("any other key", true);
+    write_prompt_part(" to cancel.", false);
+    con::set_colours(MAINTEXT, MAINBACK);
+    set_window(1, 1, 80, 24);
+
+    DISCARDKEYS();
+    U = kNoKey;
+    U = con::read_key();
+    if (U == 13) return true;
+    // An extended key stops here with its first byte; SEARCH discards the
+    // second.
+    DC = last_shown;
+    MENUBAR();
+    return false;
+}
+
+void nothing_found() {
+    con::clear_screen();
+    set_window(1, 25, 80, 25);
+    con::set_colours(WINTEXT, WINBACK);
+    con::clear_screen();
+    con::write_text("     Nothing found.                               Press any key to continue.", false);
+    SOUNDDOWN();
+    set_window(1, 1, 80, 24);
+    con::set_colours(MAINTEXT, MAINBACK);
+    U = con::read_key();
+    SOUNDDOWN();
+    SOUNDUP();
+    MENUBAR();
+}
+
+}  // namespace
+
+void SEARCH() {
+    GETFIRST();
+    DC = 1;
+    FOUND = false;
+    con::clear_screen();
+    WHOLEBOX(10, 5, 60, 2);
+    TEXTWINDOW(10, 5, 60, 2);
+    CENTERTEXT(1, "What are you looking for? ");
+    con::move_cursor(2, 1);
+    SEARCHSTR = read_search_text();
+    Bounded<70> up;
+    for (std::size_t i = 0; i < SEARCHSTR.size(); ++i) up.append(static_cast<char>(upcase(static_cast<std::uint8_t>(SEARCHSTR[i]))));
+    SEARCHSTR = up;
+    WHOLEWINDOW();
+    con::clear_screen();
+    WAIT();
+    CHECKFORMATCH();
+    DISCARDKEYS();
+    U = kNoKey;
+}
+
+void CHECKFORMATCH() {
+    DC = 1;
+    while (DC <= LIMIT) {
+        if (!SEARCHSTR.empty()) {
+            for (HOLD = next_first_character(THING[DC], 1); HOLD != 0;
+                 HOLD = next_first_character(THING[DC], HOLD + 1)) {
+                SUBSEARCH();
+                if (FOUND && !show_match()) return;
+            }
+        }
+        ++DC;
+        if (DC > 375) GETMORE();
+    }
+    nothing_found();
+}
+
+void SUBSEARCH() {
+    FOUND = true;
+    D = 1;
+    int c = HOLD;
+    const Bounded<80>& line = THING[DC];
+    while (static_cast<int>(SEARCHSTR.size()) > D) {
+        ++D;
+        ++c;
+        if (static_cast<int>(line.size()) < c) {
+            FOUND = false;
+            return;
+        }
+        CAPITALELEMENT = upcase(static_cast<std::uint8_t>(line[static_cast<std::size_t>(c - 1)]));
+        if (CAPITALELEMENT != static_cast<std::uint8_t>(SEARCHSTR[static_cast<std::size_t>(D - 1)])) {
+            FOUND = false;
+            return;
+        }
+    }
+}
 
 }  // namespace vermo

@@ -71,6 +71,7 @@ void EXITPROC() {
 
 void vermo_main() {
     using namespace vermo;
+    con::printer_open();   // a printer that is not there fails its jobs, told then
     MAINTEXT = 0;
     MAINBACK = 15;
     WINTEXT = 15;

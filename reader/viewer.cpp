@@ -1,5 +1,6 @@
 #include "reader/viewer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "console/console.h"
@@ -61,6 +62,57 @@ void go_to_line(std::int64_t n) {
         INFILE.skip_line();
         ++g_next_line;
     }
+}
+
+// The file lines after g_next_line - 1, up to n of them, passed over
+// without being read into the buffer; the kept offsets as read_next keeps
+// them.  Returns how many there were.
+std::int64_t pass_over(std::int64_t n) {
+    std::int64_t done = 0;
+    while (done < n) {
+        note_line_start();
+        // On to the next line whose offset is kept, or n lines.
+        const std::int64_t to_mark = kMoveLines - (g_next_line - 1) % kMoveLines;
+        const std::int64_t step = std::min(n - done, to_mark);
+        const auto got = static_cast<std::int64_t>(INFILE.skip_lines(static_cast<std::uint64_t>(step)));
+        done += got;
+        g_next_line += got;
+        if (got < step) break;
+    }
+    return done;
+}
+
+// GETMORE for a move whose lines no one will see, since another move follows
+// before the page is drawn: the same positions, the lines only counted.
+// reload_buffer() then brings in the lines of the last such move.
+bool g_buffer_stale = false;
+
+void pass_more() {
+    if (!MORE) return;
+    LESS = true;
+    DC -= kMoveLines;
+    FILECOUNT += kMoveLines;
+    g_buffer_stale = true;
+    const std::int64_t got = pass_over(kMoveLines);
+    if (got < kMoveLines) {
+        MORE = false;
+        LIMIT = kBufferLines - kMoveLines + static_cast<int>(got);
+        MENUBAR();
+        DISCARDKEYS();
+        return;
+    }
+    MORE = true;
+    DISCARDKEYS();
+}
+
+// Reads the buffer's lines again from the kept offset of its first line;
+// INFILE ends where the moves left it, after the buffer's last line.
+void reload_buffer() {
+    if (!g_buffer_stale) return;
+    g_buffer_stale = false;
+    go_to_line(FILECOUNT - kBufferLines + 1);
+    const int last = MORE ? kBufferLines : LIMIT;
+    for (int i = 1; i <= last; ++i) read_next(THING[i]);
 }
 
 // Above 15 becomes 0, below 0 becomes 15.
@@ -247,10 +299,12 @@ bool DISPLAYPASS() {
     }
     if (U == 79) {
         WAIT();
+        // Only the last move's lines are shown: the ones before are counted.
         while (DC < LIMIT) {
             ++DC;
-            if (DC > 375) GETMORE();
+            if (DC > 375) pass_more();
         }
+        reload_buffer();
         MENUBAR();
     }
     if (U >= '1' && U <= '9') AUTOMATIC();

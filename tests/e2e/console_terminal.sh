@@ -4,7 +4,8 @@
 # centred field, updates that leave the screen a full redraw would draw (in
 # 16, 8 and no colours), the message for a small terminal, the terminal put
 # back after a normal end and after SIGTERM, SIGHUP and SIGSEGV, the printer
-# (a spooler found on the PATH, a file when there is none or it fails), and
+# (a job a spooler found on the PATH gets at once, a file when there is
+# none, a failing spooler's own message shown), and
 # the bytes an update costs.
 # Usage: console_terminal.sh BIN_DIR    (exit 0 pass, 77 skip, else fail)
 set -u
@@ -297,28 +298,33 @@ wait_for "Print: ok" || fail "print to the file"
 $T send-keys -t $S Escape
 wait_file "$WORK/status"
 [ "$(cat "$WORK/cwd/PRINTER.TXT" 2>/dev/null)" = $'PRINTED LINE\r' ] || fail "PRINTER.TXT: $(cat -v "$WORK/cwd/PRINTER.TXT" 2>&1)"
-# A spooler gets the job on its standard input.
-printf '#!/bin/sh\n/bin/cat > %s/spooled\n' "$WORK" > "$WORK/spool/lpr"
+# A spooler gets each job on its standard input as soon as it is sent, not
+# when the program ends; what the spooler itself writes stays off the screen.
+printf '#!/bin/sh\necho spooler-chatter\necho spooler-complaint >&2\n/bin/cat >> %s/spooled\n' "$WORK" > "$WORK/spool/lpr"
 chmod +x "$WORK/spool/lpr"
 start 100 30 "$WORK/spool"
 wait_for "Printer: ready" || fail "printer not ready with a spooler"
 $T send-keys -t $S P
 wait_for "Print: ok" || fail "print to the spooler"
+[ "$(cat "$WORK/spooled" 2>/dev/null)" = $'PRINTED LINE\r' ] || fail "job not spooled at once: $(cat -v "$WORK/spooled" 2>&1)"
+$T send-keys -t $S P
+sleep 0.3
+[ "$(cat "$WORK/spooled" 2>/dev/null)" = $'PRINTED LINE\r\nPRINTED LINE\r' ] || fail "second job: $(cat -v "$WORK/spooled" 2>&1)"
+pane | grep -q "spooler-" && fail "the spooler's output reached the screen: $(pane)"
 $T send-keys -t $S Escape
 wait_file "$WORK/status"
-wait_file "$WORK/spooled"
-[ "$(cat "$WORK/spooled" 2>/dev/null)" = $'PRINTED LINE\r' ] || fail "spooled: $(cat -v "$WORK/spooled" 2>&1)"
 [ -e "$WORK/cwd/PRINTER.TXT" ] && fail "PRINTER.TXT made although the spooler took the job"
-# A spooler that fails (no printer configured) leaves the job in the file.
-printf '#!/bin/sh\n/bin/cat > /dev/null\nexit 1\n' > "$WORK/badspool/lpr"
+# A spooler that fails (no printer configured) has its own message shown;
+# nothing goes to the file.
+printf '#!/bin/sh\n/bin/cat > /dev/null\necho "lpr: Error - no default destination available." >&2\nexit 1\n' > "$WORK/badspool/lpr"
 chmod +x "$WORK/badspool/lpr"
 start 100 30 "$WORK/badspool"
 wait_for "Printer: ready" || fail "printer not ready with a failing spooler"
 $T send-keys -t $S P
-wait_for "Print: ok" || fail "print to the failing spooler"
+wait_for "Print: failed: lpr: Error - no default destination available." || fail "failing spooler: $(pane)"
 $T send-keys -t $S Escape
 wait_file "$WORK/status"
-[ "$(cat "$WORK/cwd/PRINTER.TXT" 2>/dev/null)" = $'PRINTED LINE\r' ] || fail "failed job not kept: $(cat -v "$WORK/cwd/PRINTER.TXT" 2>&1)"
+[ -e "$WORK/cwd/PRINTER.TXT" ] && fail "a failed job went to PRINTER.TXT"
 
 # ---- what updates cost --------------------------------------------------------
 if [ -x "$BIN/bench_terminal_host" ]; then

@@ -1,7 +1,8 @@
 // A small program of console routines for the end-to-end runs of the real
 // terminal: a box, text in colours, a blinking word, then every key it reads
-// as its codes until Esc.  P sends a line to the printer; Q ends with exit
-// code 3 and a message meant to outlive the screen.  Row 13 counts the keys.
+// as its codes until Esc.  P prints a line as a job of its own and shows how
+// it went; Q ends with exit code 3 and a message meant to outlive the screen.
+// Row 13 counts the keys.
 #include <string>
 
 #include "console/console.h"
@@ -36,7 +37,7 @@ void keyshow_main() {
     con::set_colours(15, 1);
     con::move_cursor(9, 1);
     con::write_text(std::string("\x01\x02\x03\x1b\x7f", 5) + con::cp437(" çé½▓"));
-    const bool printer = con::platform().printer_open();
+    const bool printer = con::printer_open();
     con::move_cursor(14, 1);
     con::write_text(printer ? "Printer: ready" : "Printer: none", false);
     con::move_cursor(11, 1);
@@ -63,9 +64,10 @@ void keyshow_main() {
             con::end_program(3);
         }
         if (b == 'P') {
-            bool ok = con::platform().printer_write("PRINTED LINE\r\n");
+            con::printer_write("PRINTED LINE\r\n");
+            const std::string why = con::printer_end_job();
             con::move_cursor(15, 1);
-            con::write_text(ok ? "Print: ok  " : "Print: fail", false);
+            con::write_text(why.empty() ? "Print: ok" : "Print: failed: " + why, false);
         }
     }
     con::end_program(0);

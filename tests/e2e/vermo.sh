@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # vermo in a real terminal on the sample book: the menu drawn, a chapter
-# opened and paged, the long chapter taken to its end, Esc back to the menu
-# and Esc again ending the program with status 0.
+# opened and paged, the long chapter taken to its end, searched, printed to
+# a spooler on the PATH that keeps what it gets, scrolled by itself and its
+# help shown; Esc back to the menu and Esc again ending the program with
+# status 0.
 set -u
 BIN_DIR=${1:?usage: vermo.sh BIN_DIR}
 PROG="$(cd "$BIN_DIR" 2>/dev/null && pwd)/vermo"
@@ -13,7 +15,14 @@ SESSION=vermo-e2e
 
 key() { T send-keys -t "$SESSION" "$@"; sleep 0.3; }
 
-start_session 90 27 "$BOOK" "$PROG"
+# The print spooler: a stand-in on the PATH that keeps its input.
+WORK=$(mktemp -d)
+trap 'cleanup; rm -rf "$WORK"' EXIT
+mkdir "$WORK/bin"
+printf '#!/bin/sh\necho "request id is fake-1"\n/bin/cat > %s/spooled\n' "$WORK" > "$WORK/bin/lpr"
+chmod +x "$WORK/bin/lpr"
+
+start_session 90 27 "$BOOK" "PATH=$WORK/bin:\$PATH $PROG"
 
 wait_for "Use arrow keys to select chapter," 5
 screen | grep -qF "The Lantern Book" || fail "title box missing"
@@ -40,6 +49,46 @@ key End
 wait_for "End of the almanac." 5
 key Home
 wait_for "THE HARBOUR ALMANAC" 5
+
+# A search that finds its one match far into the chapter, then nothing more.
+key S
+wait_for "What are you looking for?" 5
+T send-keys -t "$SESSION" -l "(day 365)"
+key Enter
+wait_for "Press [Enter] to continue search. Press any other key to cancel." 5
+screen | grep -qF "Thursday 31 December (day 365)" || fail "the match is not shown"
+key Enter
+wait_for "Nothing found." 5
+key Space
+wait_for "End of the almanac." 5
+wait_for "Use arrows & Page keys." 5
+
+# Printing: one job, at once, with each line and CR LF.
+key Home
+wait_for "THE HARBOUR ALMANAC" 5
+key p
+wait_for "Do you want a paper copy?" 5
+key y
+for _ in $(seq 50); do [ -s "$WORK/spooled" ] && break; sleep 0.1; done
+awk '{ printf "%s\r\n", substr($0, 1, 70) }' "$BOOK/almanac.txt" > "$WORK/expected"
+cmp -s "$WORK/spooled" "$WORK/expected" || fail "the spooler got other bytes than the chapter's lines"
+screen | grep -qF "request id" && fail "the spooler's output reached the screen"
+wait_for "THE HARBOUR ALMANAC" 5
+
+# Autoscroll at speed 9 takes the heading away; a space stops it.
+key 9
+sleep 0.5
+key Space
+screen | grep -qF "THE HARBOUR ALMANAC" && fail "autoscroll did not move the page"
+wait_for "Use arrows & Page keys." 5
+
+# The help screen until a key.
+key F1
+wait_for "HELP SCREEN" 5
+wait_for "Press any key to continue" 5
+key Space
+wait_for "Use arrows & Page keys." 5
+screen | grep -qF "HELP SCREEN" && fail "the help stayed"
 
 key Escape
 wait_for "Use arrow keys to select chapter," 5

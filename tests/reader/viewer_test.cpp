@@ -225,7 +225,7 @@ TEST(Viewer, LinesOfEightyCharactersAndMore) {
 }
 
 // Typed letters share codes with extended keys; the word processor's
-// control keys; keys that only click and redraw for now.
+// control keys; the services, each closed again, leave the page.
 TEST(Viewer, KeyTable) {
     struct Case {
         std::vector<std::string> keys;
@@ -238,12 +238,13 @@ TEST(Viewer, KeyTable) {
         {{"PgDn", "PgDn", "\"i\""}, 24},
         {{"PgDn", "\"g\""}, 1},
         {{"\"o\""}, 977},
-        {{"PgDn", "\"j\""}, 24},
-        {{"PgDn", "F1"}, 24},
-        {{"PgDn", "\"5\""}, 24},
-        {{"PgDn", "\"p\""}, 24},     // prints, never scrolls down
-        {{"PgDn", "\"s\""}, 24},
-        {{"PgDn", "Ctrl-Q", "\"f\""}, 24},
+        {{"PgDn", "\"j\"", "Space"}, 24},
+        {{"PgDn", "F1", "Space"}, 24},
+        {{"PgDn", "\"5\"", "Space"}, 24},         // autoscroll stopped before its first line
+        {{"PgDn", "\"p\"", "\"n\""}, 24},       // prints, never scrolls down
+        {{"PgDn", "\"s\"", "Enter", "Space"}, 977},   // nothing found: the last page
+        {{"PgDn", "Ctrl-Q", "\"f\"", "Enter", "Space"}, 977},
+        {{"PgDn", "Ctrl-Q", "Ctrl-F", "Enter", "Space"}, 977},
         {{"\"x\"", "Space", "Enter", "Tab"}, 1},
         {{"\"q\""}, 0},
         {{"\"Q\""}, 0},

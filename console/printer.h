@@ -1,0 +1,63 @@
+#pragma once
+// The printer on this host.  Each print job goes whole to the system's
+// print spooler (lpr, else lp, found on the PATH and started without a
+// shell, with no arguments and no terminal), which prints it once its input
+// ends; with no spooler the job is appended to PRINTER.TXT in the current
+// folder.  A job that fails says why, and nothing waits long on a spooler
+// that is stuck.  The spooler's own messages never reach the screen.
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace con {
+
+class HostPrinter {
+public:
+    // `folder` holds PRINTER.TXT.
+    explicit HostPrinter(std::string folder = ".") : folder_(std::move(folder)) {}
+    ~HostPrinter();
+    HostPrinter(const HostPrinter&) = delete;
+    HostPrinter& operator=(const HostPrinter&) = delete;
+
+    // Looks for the spooler in the folders of `search_path` (as PATH is
+    // written).  True when jobs can go somewhere.
+    bool open(std::string_view search_path);
+    // Adds bytes to the job, beginning one when none is open; false once
+    // the job has failed.
+    bool write(std::string_view bytes);
+    // Hands the job over and waits for the spooler to take it: "" when it
+    // did, else what failed, with the spooler's own message when it gave
+    // one.  No job open: "".
+    std::string end_job();
+    // At the program's end: a job still open is ended, spoolers still
+    // running get a moment to finish, the file is closed.
+    void close();
+
+    // The spooler in use ("" for the file): the name in messages.
+    const std::string& spooler() const { return name_; }
+
+private:
+    bool begin_job();
+    bool flush();
+    bool send(const char* bytes, std::size_t n);
+    bool append_to_file(const char* bytes, std::size_t n);
+    std::string wait_for_spooler();
+    void reap_lingering();
+
+    std::string folder_;
+    std::string path_;            // the spooler's full path, empty for the file
+    std::string name_;
+    bool in_job_ = false;
+    std::string failure_;         // the job's first failure
+    bool ended_early_ = false;    // the spooler went before taking all of the job
+    std::string pending_;         // bytes of the job not yet handed on
+    int pipe_fd_ = -1;            // the spooler's input
+    pid_t pid_ = -1;
+    int output_fd_ = -1;          // what the spooler writes, kept for its message
+    int file_fd_ = -1;
+    std::vector<pid_t> lingering_;   // spoolers that had not ended when last looked at
+};
+
+}  // namespace con
