@@ -19,7 +19,7 @@ void write_at(int row, int col, std::string_view text) {
 
 // The frame around the two instruction lines, rows 21-24, columns 3-39.
 void instruction_frame() {
-    Bounded<37> top, side, bottom;
+    Bounded<37> top, bottom;
     top.append('\xC9');
     bottom.append('\xC8');
     for (int i = 0; i < 35; ++i) {
