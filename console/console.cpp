@@ -19,8 +19,9 @@ KeyBuffer g_keys;
 // An empty poll gives the host a moment instead of spinning; on the virtual
 // clock it is the step by which a polling loop moves time on.
 constexpr Time kPollPause = kUnitsPerMs;
-// How long a blocking key read sleeps between looks at the buffer.
-constexpr Time kReadPause = 20 * kUnitsPerMs;
+// A wait for a key with no time limit: the platform wakes the program when
+// a key comes.
+constexpr Time kNoLimit = std::numeric_limits<Time>::max();
 
 void pause(Time length, bool wake_on_key) {
     Platform& p = platform();
@@ -82,7 +83,7 @@ bool key_pressed() {
 }
 
 std::uint8_t read_key() {
-    while (buffer_empty_after_turn()) pause(kReadPause, true);
+    while (buffer_empty_after_turn()) platform().pass_time(kNoLimit, true);
     return g_keys.take_byte();
 }
 
@@ -98,14 +99,13 @@ void wait_key_or_timeout(double seconds) {
     const std::uint64_t before = g_keys.presses();
     const Time deadline = seconds > 0
         ? p.now() + static_cast<Time>(std::llround(seconds * 1000.0)) * kUnitsPerMs
-        : std::numeric_limits<Time>::max();
+        : kNoLimit;
     // A press during the call ends it; keys already waiting do not.
     for (;;) {
         p.user_turn();
         if (g_keys.presses() != before) return;
-        Time now = p.now();
-        if (now >= deadline) return;
-        p.pass_time(std::min(deadline, now + kReadPause), true);
+        if (p.now() >= deadline) return;
+        p.pass_time(deadline, true);
     }
 }
 

@@ -31,7 +31,8 @@ public:
     virtual void empty_key_check() {}
 
     // Lets time pass until `until` (the terminal is brought up to date
-    // first).  With wake_on_key the wait ends early when a key arrives.
+    // first).  With wake_on_key the wait ends early when a key arrives, and
+    // `until` may be the largest Time: no limit.
     virtual void pass_time(Time until, bool wake_on_key) = 0;
 
     // Folder in which the programs' files are looked up.

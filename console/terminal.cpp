@@ -25,10 +25,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/cp437.h"
+#include "console/sound_audio.h"
 #include "console/sound_host.h"
 
 // Last: its capability macros (lines, columns, ...) would rename ours.
@@ -201,8 +203,15 @@ void choose_locale() {
 TerminalPlatform* g_active = nullptr;
 
 constexpr Time kSecond = kUnitsPerSecond;
+// A wait with no end but a key (or a signal, a blink, a pending Esc).
+constexpr Time kForever = std::numeric_limits<Time>::max();
+// The pause of an empty poll, while anything is going on (a key or a change
+// on the screen within kQuietAfter, a sound): short, since the program may
+// have work to do between its polls.
 constexpr Time kIdlePoll = 2 * kUnitsPerMs;
-constexpr Time kQuietPoll = 5 * kUnitsPerMs;
+// Once all is quiet, a polling program only waits for a key, which ends the
+// pause at once: a long pause costs no key latency, only wakeups.
+constexpr Time kQuietPoll = 50 * kUnitsPerMs;
 constexpr Time kQuietAfter = kSecond;
 // Key checks in a row, with no wait between, that make a busy loop.
 constexpr int kSpinChecks = 1000;
@@ -961,9 +970,11 @@ void TerminalPlatform::push_keys() {
 bool TerminalPlatform::wait_input(Time wait) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
     // Rounded up: waking a little early would only cost another round.
-    std::uint64_t ns = (std::min<Time>(wait, kSecond) * 100000 + 119317) / 119318;
+    // Without the self-pipe a signal could not end a wait for ever.
+    const bool forever = wait == kForever && g_wake[0] >= 0;
+    std::uint64_t ns = (std::min<Time>(wait, 3600 * kSecond) * 100000 + 119317) / 119318;
     timespec ts {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-    int n = ppoll(fds, g_wake[0] >= 0 ? 2 : 1, &ts, nullptr);
+    int n = ppoll(fds, g_wake[0] >= 0 ? 2 : 1, forever ? nullptr : &ts, nullptr);
     if (n > 0 && g_wake[0] >= 0 && (fds[1].revents & POLLIN)) {
         char drain[64];
         while (read(g_wake[0], drain, sizeof drain) > 0) {
@@ -993,7 +1004,7 @@ void TerminalPlatform::empty_key_check() {
     // never wait.
     if (now() - last_empty_check_ >= kSpinGap) empty_checks_ = 0;
     if (++empty_checks_ >= kSpinChecks) {
-        if (wait_input(kIdlePoll)) {
+        if (wait_input(poll_pause(now()))) {
             read_input();
             push_keys();
         } else if (expire_keys()) {
@@ -1004,20 +1015,25 @@ void TerminalPlatform::empty_key_check() {
 }
 
 
+Time TerminalPlatform::poll_pause(Time now) const {
+    const bool sound = sound_host::busy() || sound::generator_divisor() != 0;
+    return now >= quiet_since_ + kQuietAfter && !sound ? kQuietPoll : kIdlePoll;
+}
+
 void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
     empty_checks_ = 0;
     update_terminal();
     Time t = now();
     // An empty poll's pause: long enough that a program polling for keys
-    // costs next to nothing, and a key still ends it at once.  Once nothing
-    // has happened for a while (no key, no change on the screen) it grows.
-    if (wake_on_key && until <= t + kUnitsPerMs)
-        until = t + (t >= quiet_since_ + kQuietAfter ? kQuietPoll : kIdlePoll);
+    // costs next to nothing, and a key still ends it at once.
+    if (wake_on_key && until <= t + kUnitsPerMs) until = t + poll_pause(t);
+    // Nothing wakes the program but what it waits for and what must be
+    // shown or settled meanwhile: a key, a signal, a blink, a pending Esc.
     while (t < until) {
         Time wake = until;
         if (auto d = decoder_.deadline()) wake = std::min(wake, std::max(*d, t));
         if (blinking_ > 0) wake = std::min(wake, (t / kBlinkHalf + 1) * kBlinkHalf);
-        bool input = wait_input(wake - t);
+        bool input = wait_input(wake == kForever ? kForever : wake - t);
         bool got = input ? read_input() : expire_keys();
         push_keys();
         if (got && wake_on_key) return;

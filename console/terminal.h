@@ -68,8 +68,11 @@ private:
     // Settles a lone Esc whose wait is over; true when it gave a key.
     bool expire_keys();
     void push_keys();
-    // Waits at most `wait` for input or a signal; true when input came.
+    // Waits at most `wait` (kForever: no limit) for input or a signal;
+    // true when input came.
     bool wait_input(Time wait);
+    // How long an empty poll waits for a key.
+    Time poll_pause(Time now) const;
     void restore();
 
     std::string directory_ = ".";   // where the program's files are looked up

@@ -238,7 +238,7 @@ public:
 
     void pass_time(Time until, bool wake_on_key) override {
         // A wait for keys ends where the script may type again.
-        if (wake_on_key && hold_until_ > now_ && next_ < tokens_.size()) until = std::min(until, hold_until_);
+        if (wake_on_key && next_ < tokens_.size()) until = std::min(until, std::max(hold_until_, now_));
         until = std::min(until, end_at_);
         while (next_tick_ <= until) {
             now_ = next_tick_;
