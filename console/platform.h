@@ -56,4 +56,8 @@ void install_platform(Platform* p);   // nullptr: none
 // A program's entry point; returning ends it with exit code 0.
 using ProgramMain = void (*)();
 
+// What Ctrl-C is on the terminal: the end, as in other terminal programs, or
+// a key (for a program whose keys include it).
+enum class CtrlC { EndsProgram, IsKey };
+
 }  // namespace con

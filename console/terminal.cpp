@@ -132,19 +132,12 @@ void on_continue(int) {
     errno = saved;
 }
 
-void add_reset_bytes(const char* s) {
-    std::size_t n = std::strlen(s);
+// Appends a string, as the terminal is sent it, to the reset sequence.
+void add_reset(std::string_view s) {
     std::size_t have = static_cast<std::size_t>(g_reset_len);
-    if (have + n >= sizeof g_reset) return;
-    std::memcpy(g_reset + have, s, n);
-    g_reset_len = static_cast<sig_atomic_t>(have + n);
-}
-
-// Appends a terminfo string to the reset sequence, if the terminal has it.
-void add_reset(const char* cap) {
-    char* s = tigetstr(cap);
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-    add_reset_bytes(s);
+    if (have + s.size() >= sizeof g_reset) return;
+    std::memcpy(g_reset + have, s.data(), s.size());
+    g_reset_len = static_cast<sig_atomic_t>(have + s.size());
 }
 
 // Bracketed paste: the terminal marks pasted text, which is then taken
@@ -300,9 +293,12 @@ public:
     // the current background, else in its own.
     void clear(CellLook blank);
     void put(int row, int col, char32_t ch, CellLook look);
+    // Whether the cursor is to be seen after the next flush.
+    void want_cursor(bool shown) { want_cursor_ = shown; }
+    bool cursor_wanted() const { return want_cursor_; }
     // Sends what differs and leaves the cursor at (row, col).
     void flush(int row, int col);
-    // Attributes off, before the terminal is handed back.
+    // Attributes off and the cursor shown, before the terminal is handed back.
     void reset_attributes();
 
 private:
@@ -333,7 +329,7 @@ private:
     const char* cuf_ = nullptr;
     const char* cub_ = nullptr;
     const char* ech_ = nullptr;
-    std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, rmam_, smam_;
+    std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, rmam_, smam_, civis_, cnorm_;
     std::array<std::string, 16> setaf_, setab_;
     bool bce_ = false;
     bool corner_wraps_ = false;   // writing the last cell would scroll
@@ -342,6 +338,8 @@ private:
     std::vector<Shown> shown_, target_;
     std::vector<std::pair<int, int>> dirty_;   // per row, the columns to look at
     int crow_ = -1, ccol_ = -1;                // the cursor, -1: not known
+    bool want_cursor_ = false;
+    int cursor_seen_ = -1;                     // the cursor shown (1) or hidden (0), -1: not known
     CellLook cur_;
     bool cur_known_ = false;
     std::size_t sgr_at_ = std::string::npos;   // where a joinable sequence ends out_
@@ -366,6 +364,8 @@ TermWriter::TermWriter(bool colours) {
     }
     rmam_ = expand(capability("rmam"));
     smam_ = expand(capability("smam"));
+    civis_ = expand(capability("civis"));
+    cnorm_ = expand(capability("cnorm"));
     bce_ = tigetflag("bce") > 0;
     corner_wraps_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     if (colours) {
@@ -394,6 +394,7 @@ void TermWriter::resize(int rows, int cols) {
     target_.assign(n, Shown{U' ', {}});
     dirty_.assign(static_cast<std::size_t>(rows_), {0, cols_ - 1});
     crow_ = ccol_ = -1;
+    cursor_seen_ = -1;
 }
 
 void TermWriter::clear(CellLook blank) {
@@ -430,6 +431,11 @@ void TermWriter::put(int row, int col, char32_t ch, CellLook look) {
 }
 
 void TermWriter::flush(int row, int col) {
+    // Hidden before the cells are drawn, shown once it is in place.
+    if (!want_cursor_ && cursor_seen_ != 0) {
+        out_ += civis_;
+        cursor_seen_ = 0;
+    }
     for (int r = 0; r < rows_; ++r) {
         auto& d = dirty_[static_cast<std::size_t>(r)];
         for (int c = d.first; c <= d.second && c < cols_;) {
@@ -439,6 +445,10 @@ void TermWriter::flush(int row, int col) {
         d = {cols_, -1};
     }
     move_to(std::clamp(row, 0, rows_ - 1), std::clamp(col, 0, cols_ - 1));
+    if (want_cursor_ && cursor_seen_ != 1) {
+        out_ += cnorm_;
+        cursor_seen_ = 1;
+    }
     write_all(out_);
     out_.clear();
 }
@@ -447,6 +457,8 @@ void TermWriter::reset_attributes() {
     if (!cur_known_ || !(cur_ == CellLook{})) out_ += sgr0_.empty() ? op_ : sgr0_;
     cur_ = {};
     cur_known_ = true;
+    if (cursor_seen_ != 1) out_ += cnorm_;
+    cursor_seen_ = 1;
     write_all(out_);
     out_.clear();
 }
@@ -585,7 +597,9 @@ TerminalPlatform::~TerminalPlatform() = default;
 
 // ---- start and end ----------------------------------------------------------
 
-bool TerminalPlatform::start(const char* program_name) {
+bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
+    ctrl_c_ends_ = ctrl_c == CtrlC::EndsProgram;
+    program_name_ = program_name;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "%s: needs a terminal for its screen and keyboard\n", program_name);
         return false;
@@ -634,13 +648,16 @@ bool TerminalPlatform::start(const char* program_name) {
 
     // From here on an unexpected end puts the terminal back: attributes off,
     // cursor shown, the normal screen.  CAN first ends any sequence that the
-    // interrupted drawing left half-written.
+    // interrupted drawing left half-written.  A terminal with no screen of
+    // its own for the program is cleared instead, so that no half of the
+    // program's screen stays.
+    alternate_screen_ = capability("smcup") != nullptr && capability("rmcup") != nullptr;
     g_reset[0] = 0x18;
     g_reset_len = 1;
-    add_reset_bytes(kPasteOff);
-    add_reset("sgr0");
-    add_reset("cnorm");
-    add_reset("rmcup");
+    add_reset(kPasteOff);
+    add_reset(expand(capability("sgr0")));
+    add_reset(expand(capability("cnorm")));
+    add_reset(expand(capability(alternate_screen_ ? "rmcup" : "clear")));
 
     raw();
     noecho();
@@ -688,8 +705,15 @@ void TerminalPlatform::restore() {
 void TerminalPlatform::leave() {
     g_active = nullptr;
     restore();
-    if (show_last_screen_) print_last_screen();
+    // Without an alternate screen the terminal still shows the program's
+    // screen: it goes, as it does with one.
+    if (started_ && !alternate_screen_) {
+        std::fputs(expand(capability("clear")).c_str(), stdout);
+        std::fflush(stdout);
+    }
+    if (show_last_screen_ && wide_enough()) print_last_screen();
     show_last_screen_ = false;
+    print_parting_line();
     sound_host::stop_host_audio();
     printer_.close();
 }
@@ -728,11 +752,34 @@ void TerminalPlatform::print_last_screen() {
     std::fputs(out.c_str(), stdout);
 }
 
+void TerminalPlatform::print_parting_line() {
+    const std::string& line = parting_line();
+    if (line.empty()) return;
+    std::string out = std::string(program_name_) + ": ";
+    for (char c : line) append_utf8(out, static_cast<char32_t>(g_glyph[static_cast<std::uint8_t>(c)]));
+    out += '\n';
+    std::fputs(out.c_str(), stderr);
+}
+
 void TerminalPlatform::finish(int code) {
     show_last_screen_ = true;
     leave();
     std::fflush(nullptr);
     std::exit(code);
+}
+
+void TerminalPlatform::interrupt() {
+    sound_host::silence();
+    leave();
+    std::fflush(nullptr);
+    std::exit(128 + SIGINT);
+}
+
+bool TerminalPlatform::wide_enough() const {
+    // The size now: the terminal may have shrunk since the last look.
+    winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col >= kCols;
+    return cols_ >= kCols;
 }
 
 // ---- clock ------------------------------------------------------------------
@@ -842,12 +889,13 @@ void TerminalPlatform::paint_small_message() {
             out_->put(row, col + i, static_cast<unsigned char>(text[static_cast<std::size_t>(i)]), {});
         ++row;
     }
+    out_->want_cursor(false);
     out_->flush(std::min(row - 1, rows_ - 1), 0);
 }
 
 void TerminalPlatform::hold_while_small() {
     // The program is held while its screen cannot be shown; keys typed
-    // meanwhile stay in the buffer, and Ctrl-C lets the user out.
+    // meanwhile are dropped (push_keys), but Ctrl-C lets the user out.
     bool shown = false;
     while (small_) {
         if (!shown) {
@@ -856,10 +904,7 @@ void TerminalPlatform::hold_while_small() {
         }
         wait_input(kSecond);
         if (catch_up_with_host()) shown = false;
-        if (read_input()) {
-            for (const KeyCode& k : decoded_)
-                if (k.is(3)) end_program(128 + SIGINT);
-        }
+        read_input();
         push_keys();
     }
     full_redraw_ = true;
@@ -890,7 +935,9 @@ void TerminalPlatform::update_terminal() {
     const int ccol = std::min(s.abs_col(), kCols);
     const bool moved = crow != cursor_row_ || ccol != cursor_col_;
     const bool border = s.border() != drawn_border_;
-    if (!changed && !flip && !moved && !border) return;
+    const bool cursor_seen = s.cursor_shown() != out_->cursor_wanted();
+    if (!changed && !flip && !moved && !border && !cursor_seen) return;
+    out_->want_cursor(s.cursor_shown());
 
     if (full || border) paint_border(full);
     // A program that rewrites the same text moves the generation without
@@ -917,7 +964,7 @@ void TerminalPlatform::update_terminal() {
         if (content) quiet_since_ = now();
     }
     full_redraw_ = false;
-    if (!painted && !moved) return;
+    if (!painted && !moved && !cursor_seen) return;
     cursor_row_ = crow;
     cursor_col_ = ccol;
     out_->flush(top_ + crow - 1, left_ + ccol - 1);
@@ -959,6 +1006,15 @@ bool TerminalPlatform::expire_keys() {
 }
 
 void TerminalPlatform::push_keys() {
+    // A typed Ctrl-C ends the programs that do not use it as a key, as it
+    // ends other terminal programs, and any program while it cannot be seen.
+    for (std::size_t i = 0; i < decoded_.size(); ++i)
+        if (decoded_[i].is(3) && !decoded_pasted_[i] && (ctrl_c_ends_ || small_)) interrupt();
+    // Keys typed at the message for a small terminal would act unseen.
+    if (small_) {
+        decoded_.clear();
+        decoded_pasted_.clear();
+    }
     if (!decoded_.empty()) quiet_since_ = now();
     // Keys beyond the buffer's room are dropped there, as the PC dropped
     // what came while its buffer was full.

@@ -280,6 +280,7 @@ public:
         s.border = screen().border();
         s.cursor_row = screen().abs_row();
         s.cursor_col = screen().abs_col();
+        s.cursor_shown = screen().cursor_shown();
         return s;
     }
 
@@ -330,6 +331,7 @@ VirtualResult run_virtual(const std::function<void()>& program, const VirtualOpt
     }
     sound_host::silence();
     result.shots.push_back(vp.snapshot());
+    result.parting_line = parting_line();
     result.end_time = vp.now();
     sound_host::set_tone_listener(nullptr);
     install_platform(nullptr);

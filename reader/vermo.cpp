@@ -58,13 +58,13 @@ void MAINMENU() {
     INFILE.close();
 }
 
-void EXITPROC() {
+void EXITPROC(int code) {
     INFILE.close();
     SOUNDDOWN();
     set_window(1, 1, 80, 25);
     con::set_colours(15, 0);
     con::clear_screen();
-    con::end_program(0);
+    con::end_program(code);
 }
 
 }  // namespace vermo
