@@ -54,7 +54,7 @@ void run_timer() {
         // An idle player needs no ticks: sleep until it starts, then count
         // ticks afresh from that moment.
         if (!sound_host::busy()) {
-            if (sound::wait_for_work(std::chrono::milliseconds(100))) {
+            if (sound::wait_for_work()) {
                 start = Clock::now();
                 k = 1;
             }
@@ -103,7 +103,7 @@ void note_latency(double ms) {
 // False when the device fails or the owner is stopped meanwhile.
 bool sleep_while_quiet(snd_pcm_t* pcm, snd_pcm_uframes_t buffer, snd_pcm_uframes_t period) {
     snd_pcm_drop(pcm);
-    while (!sound::wait_for_sound(std::chrono::milliseconds(500)))
+    while (!sound::wait_for_sound())
         if (g_stop.load(std::memory_order_relaxed)) return false;
     if (g_stop.load(std::memory_order_relaxed) || snd_pcm_prepare(pcm) < 0) return false;
     std::vector<std::int16_t> silence(buffer - period, 0);

@@ -15,12 +15,14 @@ namespace {
 
 TextScreen g_screen;
 KeyBuffer g_keys;
+std::string g_parting_line;
 
 // An empty poll gives the host a moment instead of spinning; on the virtual
 // clock it is the step by which a polling loop moves time on.
 constexpr Time kPollPause = kUnitsPerMs;
-// How long a blocking key read sleeps between looks at the buffer.
-constexpr Time kReadPause = 20 * kUnitsPerMs;
+// A wait for a key with no time limit: the platform wakes the program when
+// a key comes.
+constexpr Time kNoLimit = std::numeric_limits<Time>::max();
 
 void pause(Time length, bool wake_on_key) {
     Platform& p = platform();
@@ -38,9 +40,12 @@ bool buffer_empty_after_turn() {
 TextScreen& screen() { return g_screen; }
 KeyBuffer& keys() { return g_keys; }
 
+const std::string& parting_line() { return g_parting_line; }
+
 void reset_console_state() {
     g_screen = TextScreen();
     g_keys.clear();
+    g_parting_line.clear();
 }
 
 std::string cp437(std::string_view utf8) {
@@ -64,6 +69,7 @@ void set_window(int left, int top, int right, int bottom) {
 }
 int cursor_row() { return g_screen.cursor_row(); }
 int cursor_col() { return g_screen.cursor_col(); }
+void show_cursor(bool shown) { g_screen.show_cursor(shown); }
 
 KeyCode poll_key() {
     if (buffer_empty_after_turn()) {
@@ -82,7 +88,7 @@ bool key_pressed() {
 }
 
 std::uint8_t read_key() {
-    while (buffer_empty_after_turn()) pause(kReadPause, true);
+    while (buffer_empty_after_turn()) platform().pass_time(kNoLimit, true);
     return g_keys.take_byte();
 }
 
@@ -98,18 +104,19 @@ void wait_key_or_timeout(double seconds) {
     const std::uint64_t before = g_keys.presses();
     const Time deadline = seconds > 0
         ? p.now() + static_cast<Time>(std::llround(seconds * 1000.0)) * kUnitsPerMs
-        : std::numeric_limits<Time>::max();
+        : kNoLimit;
     // A press during the call ends it; keys already waiting do not.
     for (;;) {
         p.user_turn();
         if (g_keys.presses() != before) return;
-        Time now = p.now();
-        if (now >= deadline) return;
-        p.pass_time(std::min(deadline, now + kReadPause), true);
+        if (p.now() >= deadline) return;
+        p.pass_time(deadline, true);
     }
 }
 
 std::string read_line(std::string_view prompt, bool question_mark, bool keep_line) {
+    // The cursor shows where the reply goes, for as long as it is typed.
+    g_screen.show_cursor(true);
     for (;;) {
         write_text(prompt, false);
         if (question_mark) write_text("? ", false);
@@ -140,6 +147,7 @@ std::string read_line(std::string_view prompt, bool question_mark, bool keep_lin
             continue;
         }
         if (!keep_line) write_text("", true);
+        g_screen.show_cursor(false);
         return reply;
     }
 }
@@ -171,6 +179,8 @@ std::string printer_end_job() {
         if (static_cast<unsigned char>(c) < 32) c = ' ';
     return line;
 }
+
+void set_parting_line(std::string_view text) { g_parting_line = text; }
 
 void end_program(int code) {
     sound_host::silence();

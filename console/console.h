@@ -25,6 +25,9 @@ void set_scroll_region(int top, int bottom);
 void set_window(int left, int top, int right, int bottom);
 int cursor_row();                            // within the window or on the screen
 int cursor_col();
+// Shows the cursor while the user types a reply (read_line does so itself);
+// it is hidden everywhere else.
+void show_cursor(bool shown);
 
 // ---- keyboard ------------------------------------------------------------
 KeyCode poll_key();                          // at once: a key or empty
@@ -51,6 +54,10 @@ bool printer_write(std::string_view bytes);   // false once the job has failed
 std::string printer_end_job();
 
 // ---- ending --------------------------------------------------------------
+// A line for the terminal once the program has ended and its screen has
+// gone (on standard error), so that the reason for an end in failure stays
+// readable.
+void set_parting_line(std::string_view text);
 // Silences the speaker, drops the sound queue, restores the terminal (or,
 // headless, records the result) and ends the program with this code.
 [[noreturn]] void end_program(int code);

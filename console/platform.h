@@ -31,7 +31,8 @@ public:
     virtual void empty_key_check() {}
 
     // Lets time pass until `until` (the terminal is brought up to date
-    // first).  With wake_on_key the wait ends early when a key arrives.
+    // first).  With wake_on_key the wait ends early when a key arrives, and
+    // `until` may be the largest Time: no limit.
     virtual void pass_time(Time until, bool wake_on_key) = 0;
 
     // Folder in which the programs' files are looked up.
@@ -54,5 +55,9 @@ void install_platform(Platform* p);   // nullptr: none
 
 // A program's entry point; returning ends it with exit code 0.
 using ProgramMain = void (*)();
+
+// What Ctrl-C is on the terminal: the end, as in other terminal programs, or
+// a key (for a program whose keys include it).
+enum class CtrlC { EndsProgram, IsKey };
 
 }  // namespace con

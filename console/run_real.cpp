@@ -13,10 +13,10 @@ extern char* program_invocation_short_name;
 
 namespace con {
 
-int run_real(ProgramMain main, const std::string& folder) {
+int run_real(ProgramMain main, const std::string& folder, CtrlC ctrl_c) {
     static TerminalPlatform terminal;
     terminal.set_directory(folder);
-    if (!terminal.start(program_invocation_short_name)) return 1;
+    if (!terminal.start(program_invocation_short_name, ctrl_c)) return 1;
     install_platform(&terminal);
     reset_console_state();
     sound_host::reset();

@@ -9,5 +9,5 @@ namespace con {
 // so does con::end_program with its code.  Returns only when there is no
 // usable terminal (exit code 1, after a message on stderr).  The program's
 // files are looked up in `folder`.
-int run_real(ProgramMain main, const std::string& folder = ".");
+int run_real(ProgramMain main, const std::string& folder = ".", CtrlC ctrl_c = CtrlC::EndsProgram);
 }  // namespace con

@@ -40,6 +40,10 @@ public:
     void set_window(int left, int top, int right, int bottom);
     int cursor_row() const;   // relative to the window in window mode
     int cursor_col() const;
+    // The cursor is seen only while the user types a reply; elsewhere it
+    // would blink in the middle of the drawings.
+    void show_cursor(bool shown) { cursor_shown_ = shown; }
+    bool cursor_shown() const { return cursor_shown_; }
 
     // Inspection (1-based absolute coordinates).
     const Cell& at(int row, int col) const { return cells_[(row - 1) * kCols + (col - 1)]; }
@@ -61,6 +65,7 @@ private:
     std::uint8_t attr_ = 0x07;
     int border_ = 0;
     int row_ = 1, col_ = 1;          // absolute; col_ may be 81 (pending wrap)
+    bool cursor_shown_ = false;
     bool window_mode_ = false;
     int top_ = 1, bottom_ = 24;      // scroll region
     int left_ = 1, wtop_ = 1, right_ = kCols, wbottom_ = kRows;   // window

@@ -176,20 +176,20 @@ namespace sound {
 
 unsigned generator_divisor() { return g_divisor.load(std::memory_order_relaxed); }
 
-bool wait_for_work(std::chrono::milliseconds longest) {
+bool wait_for_work() {
     Engine& e = engine();
     std::unique_lock lock(e.mutex);
-    bool busy = e.work.wait_for(lock, longest, [&] { return e.player.busy() || e.wake; });
+    e.work.wait(lock, [&] { return e.player.busy() || e.wake; });
     e.wake = false;
-    return busy && e.player.busy();
+    return e.player.busy();
 }
 
-bool wait_for_sound(std::chrono::milliseconds longest) {
+bool wait_for_sound() {
     Engine& e = engine();
     std::unique_lock lock(e.mutex);
-    bool work = e.work.wait_for(lock, longest, [&] { return e.player.busy() || e.sounding || e.wake; });
+    e.work.wait(lock, [&] { return e.player.busy() || e.sounding || e.wake; });
     e.wake = false;
-    return work && (e.player.busy() || e.sounding);
+    return e.player.busy() || e.sounding;
 }
 
 void wake_owner() {

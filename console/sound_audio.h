@@ -10,12 +10,12 @@ namespace con::sound {
 // (1193180 / divisor Hz), 0 when silent.  Read by the audio thread.
 unsigned generator_divisor();
 
-// For an owner with nothing to render: sleeps while the player is idle, at
-// most `longest`; true when the player has work.  wake_owner() ends the
-// sleep early.
-bool wait_for_work(std::chrono::milliseconds longest);
+// For an owner with nothing to render: sleeps while the player is idle,
+// with no wakeup meanwhile; true when the player has work, false when
+// wake_owner() ended the sleep (a stop).
+bool wait_for_work();
 // The same for the device owner, which also has work while tone_on sounds.
-bool wait_for_sound(std::chrono::milliseconds longest);
+bool wait_for_sound();
 void wake_owner();
 
 enum class HostAudioMode { Stopped, Opening, Device, Timer };

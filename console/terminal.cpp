@@ -25,10 +25,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/cp437.h"
+#include "console/sound_audio.h"
 #include "console/sound_host.h"
 
 // Last: its capability macros (lines, columns, ...) would rename ours.
@@ -130,19 +132,12 @@ void on_continue(int) {
     errno = saved;
 }
 
-void add_reset_bytes(const char* s) {
-    std::size_t n = std::strlen(s);
+// Appends a string, as the terminal is sent it, to the reset sequence.
+void add_reset(std::string_view s) {
     std::size_t have = static_cast<std::size_t>(g_reset_len);
-    if (have + n >= sizeof g_reset) return;
-    std::memcpy(g_reset + have, s, n);
-    g_reset_len = static_cast<sig_atomic_t>(have + n);
-}
-
-// Appends a terminfo string to the reset sequence, if the terminal has it.
-void add_reset(const char* cap) {
-    char* s = tigetstr(cap);
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-    add_reset_bytes(s);
+    if (have + s.size() >= sizeof g_reset) return;
+    std::memcpy(g_reset + have, s.data(), s.size());
+    g_reset_len = static_cast<sig_atomic_t>(have + s.size());
 }
 
 // Bracketed paste: the terminal marks pasted text, which is then taken
@@ -201,8 +196,15 @@ void choose_locale() {
 TerminalPlatform* g_active = nullptr;
 
 constexpr Time kSecond = kUnitsPerSecond;
+// A wait with no end but a key (or a signal, a blink, a pending Esc).
+constexpr Time kForever = std::numeric_limits<Time>::max();
+// The pause of an empty poll, while anything is going on (a key or a change
+// on the screen within kQuietAfter, a sound): short, since the program may
+// have work to do between its polls.
 constexpr Time kIdlePoll = 2 * kUnitsPerMs;
-constexpr Time kQuietPoll = 5 * kUnitsPerMs;
+// Once all is quiet, a polling program only waits for a key, which ends the
+// pause at once: a long pause costs no key latency, only wakeups.
+constexpr Time kQuietPoll = 50 * kUnitsPerMs;
 constexpr Time kQuietAfter = kSecond;
 // Key checks in a row, with no wait between, that make a busy loop.
 constexpr int kSpinChecks = 1000;
@@ -291,9 +293,12 @@ public:
     // the current background, else in its own.
     void clear(CellLook blank);
     void put(int row, int col, char32_t ch, CellLook look);
+    // Whether the cursor is to be seen after the next flush.
+    void want_cursor(bool shown) { want_cursor_ = shown; }
+    bool cursor_wanted() const { return want_cursor_; }
     // Sends what differs and leaves the cursor at (row, col).
     void flush(int row, int col);
-    // Attributes off, before the terminal is handed back.
+    // Attributes off and the cursor shown, before the terminal is handed back.
     void reset_attributes();
 
 private:
@@ -324,7 +329,7 @@ private:
     const char* cuf_ = nullptr;
     const char* cub_ = nullptr;
     const char* ech_ = nullptr;
-    std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, rmam_, smam_;
+    std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, rmam_, smam_, civis_, cnorm_;
     std::array<std::string, 16> setaf_, setab_;
     bool bce_ = false;
     bool corner_wraps_ = false;   // writing the last cell would scroll
@@ -333,6 +338,8 @@ private:
     std::vector<Shown> shown_, target_;
     std::vector<std::pair<int, int>> dirty_;   // per row, the columns to look at
     int crow_ = -1, ccol_ = -1;                // the cursor, -1: not known
+    bool want_cursor_ = false;
+    int cursor_seen_ = -1;                     // the cursor shown (1) or hidden (0), -1: not known
     CellLook cur_;
     bool cur_known_ = false;
     std::size_t sgr_at_ = std::string::npos;   // where a joinable sequence ends out_
@@ -357,6 +364,8 @@ TermWriter::TermWriter(bool colours) {
     }
     rmam_ = expand(capability("rmam"));
     smam_ = expand(capability("smam"));
+    civis_ = expand(capability("civis"));
+    cnorm_ = expand(capability("cnorm"));
     bce_ = tigetflag("bce") > 0;
     corner_wraps_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     if (colours) {
@@ -385,6 +394,7 @@ void TermWriter::resize(int rows, int cols) {
     target_.assign(n, Shown{U' ', {}});
     dirty_.assign(static_cast<std::size_t>(rows_), {0, cols_ - 1});
     crow_ = ccol_ = -1;
+    cursor_seen_ = -1;
 }
 
 void TermWriter::clear(CellLook blank) {
@@ -421,6 +431,11 @@ void TermWriter::put(int row, int col, char32_t ch, CellLook look) {
 }
 
 void TermWriter::flush(int row, int col) {
+    // Hidden before the cells are drawn, shown once it is in place.
+    if (!want_cursor_ && cursor_seen_ != 0) {
+        out_ += civis_;
+        cursor_seen_ = 0;
+    }
     for (int r = 0; r < rows_; ++r) {
         auto& d = dirty_[static_cast<std::size_t>(r)];
         for (int c = d.first; c <= d.second && c < cols_;) {
@@ -430,6 +445,10 @@ void TermWriter::flush(int row, int col) {
         d = {cols_, -1};
     }
     move_to(std::clamp(row, 0, rows_ - 1), std::clamp(col, 0, cols_ - 1));
+    if (want_cursor_ && cursor_seen_ != 1) {
+        out_ += cnorm_;
+        cursor_seen_ = 1;
+    }
     write_all(out_);
     out_.clear();
 }
@@ -438,6 +457,8 @@ void TermWriter::reset_attributes() {
     if (!cur_known_ || !(cur_ == CellLook{})) out_ += sgr0_.empty() ? op_ : sgr0_;
     cur_ = {};
     cur_known_ = true;
+    if (cursor_seen_ != 1) out_ += cnorm_;
+    cursor_seen_ = 1;
     write_all(out_);
     out_.clear();
 }
@@ -576,7 +597,9 @@ TerminalPlatform::~TerminalPlatform() = default;
 
 // ---- start and end ----------------------------------------------------------
 
-bool TerminalPlatform::start(const char* program_name) {
+bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
+    ctrl_c_ends_ = ctrl_c == CtrlC::EndsProgram;
+    program_name_ = program_name;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "%s: needs a terminal for its screen and keyboard\n", program_name);
         return false;
@@ -625,13 +648,16 @@ bool TerminalPlatform::start(const char* program_name) {
 
     // From here on an unexpected end puts the terminal back: attributes off,
     // cursor shown, the normal screen.  CAN first ends any sequence that the
-    // interrupted drawing left half-written.
+    // interrupted drawing left half-written.  A terminal with no screen of
+    // its own for the program is cleared instead, so that no half of the
+    // program's screen stays.
+    alternate_screen_ = capability("smcup") != nullptr && capability("rmcup") != nullptr;
     g_reset[0] = 0x18;
     g_reset_len = 1;
-    add_reset_bytes(kPasteOff);
-    add_reset("sgr0");
-    add_reset("cnorm");
-    add_reset("rmcup");
+    add_reset(kPasteOff);
+    add_reset(expand(capability("sgr0")));
+    add_reset(expand(capability("cnorm")));
+    add_reset(expand(capability(alternate_screen_ ? "rmcup" : "clear")));
 
     raw();
     noecho();
@@ -679,8 +705,15 @@ void TerminalPlatform::restore() {
 void TerminalPlatform::leave() {
     g_active = nullptr;
     restore();
-    if (show_last_screen_) print_last_screen();
+    // Without an alternate screen the terminal still shows the program's
+    // screen: it goes, as it does with one.
+    if (started_ && !alternate_screen_) {
+        std::fputs(expand(capability("clear")).c_str(), stdout);
+        std::fflush(stdout);
+    }
+    if (show_last_screen_ && wide_enough()) print_last_screen();
     show_last_screen_ = false;
+    print_parting_line();
     sound_host::stop_host_audio();
     printer_.close();
 }
@@ -719,11 +752,34 @@ void TerminalPlatform::print_last_screen() {
     std::fputs(out.c_str(), stdout);
 }
 
+void TerminalPlatform::print_parting_line() {
+    const std::string& line = parting_line();
+    if (line.empty()) return;
+    std::string out = std::string(program_name_) + ": ";
+    for (char c : line) append_utf8(out, static_cast<char32_t>(g_glyph[static_cast<std::uint8_t>(c)]));
+    out += '\n';
+    std::fputs(out.c_str(), stderr);
+}
+
 void TerminalPlatform::finish(int code) {
     show_last_screen_ = true;
     leave();
     std::fflush(nullptr);
     std::exit(code);
+}
+
+void TerminalPlatform::interrupt() {
+    sound_host::silence();
+    leave();
+    std::fflush(nullptr);
+    std::exit(128 + SIGINT);
+}
+
+bool TerminalPlatform::wide_enough() const {
+    // The size now: the terminal may have shrunk since the last look.
+    winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col >= kCols;
+    return cols_ >= kCols;
 }
 
 // ---- clock ------------------------------------------------------------------
@@ -833,12 +889,13 @@ void TerminalPlatform::paint_small_message() {
             out_->put(row, col + i, static_cast<unsigned char>(text[static_cast<std::size_t>(i)]), {});
         ++row;
     }
+    out_->want_cursor(false);
     out_->flush(std::min(row - 1, rows_ - 1), 0);
 }
 
 void TerminalPlatform::hold_while_small() {
     // The program is held while its screen cannot be shown; keys typed
-    // meanwhile stay in the buffer, and Ctrl-C lets the user out.
+    // meanwhile are dropped (push_keys), but Ctrl-C lets the user out.
     bool shown = false;
     while (small_) {
         if (!shown) {
@@ -847,10 +904,7 @@ void TerminalPlatform::hold_while_small() {
         }
         wait_input(kSecond);
         if (catch_up_with_host()) shown = false;
-        if (read_input()) {
-            for (const KeyCode& k : decoded_)
-                if (k.is(3)) end_program(128 + SIGINT);
-        }
+        read_input();
         push_keys();
     }
     full_redraw_ = true;
@@ -881,7 +935,9 @@ void TerminalPlatform::update_terminal() {
     const int ccol = std::min(s.abs_col(), kCols);
     const bool moved = crow != cursor_row_ || ccol != cursor_col_;
     const bool border = s.border() != drawn_border_;
-    if (!changed && !flip && !moved && !border) return;
+    const bool cursor_seen = s.cursor_shown() != out_->cursor_wanted();
+    if (!changed && !flip && !moved && !border && !cursor_seen) return;
+    out_->want_cursor(s.cursor_shown());
 
     if (full || border) paint_border(full);
     // A program that rewrites the same text moves the generation without
@@ -908,7 +964,7 @@ void TerminalPlatform::update_terminal() {
         if (content) quiet_since_ = now();
     }
     full_redraw_ = false;
-    if (!painted && !moved) return;
+    if (!painted && !moved && !cursor_seen) return;
     cursor_row_ = crow;
     cursor_col_ = ccol;
     out_->flush(top_ + crow - 1, left_ + ccol - 1);
@@ -950,6 +1006,15 @@ bool TerminalPlatform::expire_keys() {
 }
 
 void TerminalPlatform::push_keys() {
+    // A typed Ctrl-C ends the programs that do not use it as a key, as it
+    // ends other terminal programs, and any program while it cannot be seen.
+    for (std::size_t i = 0; i < decoded_.size(); ++i)
+        if (decoded_[i].is(3) && !decoded_pasted_[i] && (ctrl_c_ends_ || small_)) interrupt();
+    // Keys typed at the message for a small terminal would act unseen.
+    if (small_) {
+        decoded_.clear();
+        decoded_pasted_.clear();
+    }
     if (!decoded_.empty()) quiet_since_ = now();
     // Keys beyond the buffer's room are dropped there, as the PC dropped
     // what came while its buffer was full.
@@ -961,9 +1026,11 @@ void TerminalPlatform::push_keys() {
 bool TerminalPlatform::wait_input(Time wait) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
     // Rounded up: waking a little early would only cost another round.
-    std::uint64_t ns = (std::min<Time>(wait, kSecond) * 100000 + 119317) / 119318;
+    // Without the self-pipe a signal could not end a wait for ever.
+    const bool forever = wait == kForever && g_wake[0] >= 0;
+    std::uint64_t ns = (std::min<Time>(wait, 3600 * kSecond) * 100000 + 119317) / 119318;
     timespec ts {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-    int n = ppoll(fds, g_wake[0] >= 0 ? 2 : 1, &ts, nullptr);
+    int n = ppoll(fds, g_wake[0] >= 0 ? 2 : 1, forever ? nullptr : &ts, nullptr);
     if (n > 0 && g_wake[0] >= 0 && (fds[1].revents & POLLIN)) {
         char drain[64];
         while (read(g_wake[0], drain, sizeof drain) > 0) {
@@ -993,7 +1060,7 @@ void TerminalPlatform::empty_key_check() {
     // never wait.
     if (now() - last_empty_check_ >= kSpinGap) empty_checks_ = 0;
     if (++empty_checks_ >= kSpinChecks) {
-        if (wait_input(kIdlePoll)) {
+        if (wait_input(poll_pause(now()))) {
             read_input();
             push_keys();
         } else if (expire_keys()) {
@@ -1004,20 +1071,25 @@ void TerminalPlatform::empty_key_check() {
 }
 
 
+Time TerminalPlatform::poll_pause(Time now) const {
+    const bool sound = sound_host::busy() || sound::generator_divisor() != 0;
+    return now >= quiet_since_ + kQuietAfter && !sound ? kQuietPoll : kIdlePoll;
+}
+
 void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
     empty_checks_ = 0;
     update_terminal();
     Time t = now();
     // An empty poll's pause: long enough that a program polling for keys
-    // costs next to nothing, and a key still ends it at once.  Once nothing
-    // has happened for a while (no key, no change on the screen) it grows.
-    if (wake_on_key && until <= t + kUnitsPerMs)
-        until = t + (t >= quiet_since_ + kQuietAfter ? kQuietPoll : kIdlePoll);
+    // costs next to nothing, and a key still ends it at once.
+    if (wake_on_key && until <= t + kUnitsPerMs) until = t + poll_pause(t);
+    // Nothing wakes the program but what it waits for and what must be
+    // shown or settled meanwhile: a key, a signal, a blink, a pending Esc.
     while (t < until) {
         Time wake = until;
         if (auto d = decoder_.deadline()) wake = std::min(wake, std::max(*d, t));
         if (blinking_ > 0) wake = std::min(wake, (t / kBlinkHalf + 1) * kBlinkHalf);
-        bool input = wait_input(wake - t);
+        bool input = wait_input(wake == kForever ? kForever : wake - t);
         bool got = input ? read_input() : expire_keys();
         push_keys();
         if (got && wake_on_key) return;

@@ -32,7 +32,7 @@ public:
     // Puts the terminal in program mode and installs the signal handlers
     // that restore it.  False, with a one-line message on stderr, when there
     // is no usable terminal.
-    bool start(const char* program_name);
+    bool start(const char* program_name, CtrlC ctrl_c);
 
     Time now() override;
     bool user_turn() override;
@@ -51,6 +51,11 @@ public:
 
 private:
     void print_last_screen();
+    void print_parting_line();
+    // Ctrl-C as an end: at once, as SIGINT would, with no last screen.
+    [[noreturn]] void interrupt();
+    // The terminal is wide enough for the last screen's rows.
+    bool wide_enough() const;
     enum class Colours { None, Eight, Sixteen };
 
     void update_terminal();
@@ -68,13 +73,19 @@ private:
     // Settles a lone Esc whose wait is over; true when it gave a key.
     bool expire_keys();
     void push_keys();
-    // Waits at most `wait` for input or a signal; true when input came.
+    // Waits at most `wait` (kForever: no limit) for input or a signal;
+    // true when input came.
     bool wait_input(Time wait);
+    // How long an empty poll waits for a key.
+    Time poll_pause(Time now) const;
     void restore();
 
     std::string directory_ = ".";   // where the program's files are looked up
     bool started_ = false;
     bool restored_ = false;
+    bool ctrl_c_ends_ = true;
+    const char* program_name_ = "";
+    bool alternate_screen_ = true;     // the terminal keeps its own screen apart
     Time epoch_ = 0;
 
     // What the terminal shows.

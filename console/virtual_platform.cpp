@@ -238,7 +238,7 @@ public:
 
     void pass_time(Time until, bool wake_on_key) override {
         // A wait for keys ends where the script may type again.
-        if (wake_on_key && hold_until_ > now_ && next_ < tokens_.size()) until = std::min(until, hold_until_);
+        if (wake_on_key && next_ < tokens_.size()) until = std::min(until, std::max(hold_until_, now_));
         until = std::min(until, end_at_);
         while (next_tick_ <= until) {
             now_ = next_tick_;
@@ -280,6 +280,7 @@ public:
         s.border = screen().border();
         s.cursor_row = screen().abs_row();
         s.cursor_col = screen().abs_col();
+        s.cursor_shown = screen().cursor_shown();
         return s;
     }
 
@@ -330,6 +331,7 @@ VirtualResult run_virtual(const std::function<void()>& program, const VirtualOpt
     }
     sound_host::silence();
     result.shots.push_back(vp.snapshot());
+    result.parting_line = parting_line();
     result.end_time = vp.now();
     sound_host::set_tone_listener(nullptr);
     install_platform(nullptr);

@@ -27,6 +27,7 @@ struct Snapshot {
     CellGrid cells{};
     int border = 0;
     int cursor_row = 1, cursor_col = 1;   // absolute
+    bool cursor_shown = false;
 
     const Cell& cell(int row, int col) const { return cells[(row - 1) * kCols + (col - 1)]; }
     std::string row_utf8(int row) const;                 // 80 characters
@@ -42,6 +43,7 @@ struct VirtualResult {
     std::vector<sound_host::ToneChange> tones;
     std::string printer;               // every byte sent to the printer
     int print_jobs = 0;                // jobs ended that had bytes
+    std::string parting_line;          // set_parting_line's text (CP437)
     Time end_time = 0;
     std::string error;                 // a bad key script: nothing was run
 

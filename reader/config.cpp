@@ -134,10 +134,14 @@ void CHECKFILE() {
     con::set_colours(15, 0);
     con::clear_screen();
     con::write_text("", true);
-    con::write_text("Cannot find file BOOK.CFG, which is essential.", true);
+    constexpr std::string_view kMissing = "Cannot find file BOOK.CFG, which is essential.";
+    con::write_text(kMissing, true);
     con::write_text("Press any key to return to DOS", true);
     con::read_key();
-    EXITPROC();
+    // The screen is cleared as the program ends; the reason stays in the
+    // terminal.
+    con::set_parting_line(kMissing);
+    EXITPROC(kNoBookStatus);
 }
 
 }  // namespace vermo

@@ -26,9 +26,13 @@ constexpr std::size_t kMaxTyped = 126;   // characters the question takes
 // takes back one, Esc all, Enter ends; extended keys are no part of it.
 std::string read_search_text() {
     std::string typed;
+    con::show_cursor(true);   // where the text goes, while it is typed
     for (;;) {
         const std::uint8_t b = con::read_key();
-        if (b == 13) return typed;
+        if (b == 13) {
+            con::show_cursor(false);
+            return typed;
+        }
         if (b == 0) {
             con::read_key();
         } else if (b == 8 || b == 27) {

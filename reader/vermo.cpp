@@ -19,7 +19,7 @@ void write_at(int row, int col, std::string_view text) {
 
 // The frame around the two instruction lines, rows 21-24, columns 3-39.
 void instruction_frame() {
-    Bounded<37> top, side, bottom;
+    Bounded<37> top, bottom;
     top.append('\xC9');
     bottom.append('\xC8');
     for (int i = 0; i < 35; ++i) {
@@ -58,13 +58,13 @@ void MAINMENU() {
     INFILE.close();
 }
 
-void EXITPROC() {
+void EXITPROC(int code) {
     INFILE.close();
     SOUNDDOWN();
     set_window(1, 1, 80, 25);
     con::set_colours(15, 0);
     con::clear_screen();
-    con::end_program(0);
+    con::end_program(code);
 }
 
 }  // namespace vermo

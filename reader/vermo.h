@@ -8,8 +8,13 @@ namespace vermo {
 
 extern std::uint8_t PLACE;   // row of the menu box's top frame
 
+// The exit status when BOOK.CFG cannot be opened: a failure, as a command
+// that cannot find its input reports it (the PC program ended with 0).
+inline constexpr int kNoBookStatus = 1;
+
 void MAINMENU();
-[[noreturn]] void EXITPROC();
+// The orderly end, with exit code 0 except where a failure ends the reader.
+[[noreturn]] void EXITPROC(int code = 0);
 
 // Column of the menu box's left frame: centred in the right half of the
 // screen while it fits there, else as far right as the screen allows.

@@ -1,7 +1,9 @@
 # Sourced by ./run and ./test: makes sure the build packages are installed
 # (as root with apt-get; otherwise prints the command to run) and configures
 # the build folder given as $1 with the CMake options that follow.
-PACKAGES="g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev tmux groff-base"
+# clang and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
+# targets that ./test runs; the unversioned names follow the release's clang.
+PACKAGES="g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev tmux groff-base clang libclang-rt-dev"
 
 missing_packages() {
     local missing="" installed
@@ -42,4 +44,22 @@ configure() {
         cat "$dir/configure.log" >&2
         return 1
     }
+}
+
+# The clang++ that can link a libFuzzer target under both sanitizers, or
+# nothing when the host has none.
+fuzz_compiler() {
+    local cxx probe
+    cxx=$(command -v clang++) || return 1
+    probe=$(mktemp -d) || return 1
+    printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+        'extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }' \
+        >"$probe/probe.cpp"
+    if "$cxx" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
+        echo "$cxx"
+    else
+        cxx=""
+    fi
+    rm -rf "$probe"
+    [ -n "$cxx" ]
 }

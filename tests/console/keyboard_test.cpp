@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/console_state.h"
 #include "console/keyboard.h"
 #include "console/platform.h"
 #include "console/virtual_platform.h"
@@ -200,6 +201,27 @@ TEST(ReadLine, KeepLineLeavesTheCursorAfterTheReply) {
     });
     EXPECT_EQ(row, 25);
     EXPECT_EQ(col, 13);
+}
+
+// The cursor is seen only while a reply is typed, through "Redo from start"
+// as well; before and after it is hidden.
+TEST(ReadLine, ShowsTheCursorOnlyWhileTheReplyIsTyped) {
+    bool before = true, after = true;
+    auto r = run("shot \"a,b\" Enter shot \"ok\" shot Enter", [&] {
+        before = screen().cursor_shown();
+        read_line("Name", true);
+        after = screen().cursor_shown();
+        read_key();   // waits with the reply done
+    });
+    EXPECT_FALSE(before);
+    ASSERT_EQ(r.shots.size(), 4u);
+    EXPECT_TRUE(r.shots[0].cursor_shown);
+    EXPECT_TRUE(r.shots[1].cursor_shown) << "asked again";
+    EXPECT_TRUE(r.shots[2].cursor_shown);
+    EXPECT_EQ(r.shots[2].cursor_row, 3);
+    EXPECT_EQ(r.shots[2].cursor_col, 9) << "after the reply typed so far";
+    EXPECT_FALSE(after);
+    EXPECT_FALSE(r.last().cursor_shown);
 }
 
 TEST(Ending, EndProgramAndIllegalFunctionCall) {

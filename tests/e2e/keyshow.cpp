@@ -75,4 +75,5 @@ void keyshow_main() {
 
 }  // namespace
 
-int main() { return con::run_real(keyshow_main); }
+// Ctrl-C is shown as a key, as the reader takes it.
+int main() { return con::run_real(keyshow_main, ".", con::CtrlC::IsKey); }

@@ -127,7 +127,8 @@ TEST(BookConfig, MissingConfigurationEndsTheProgram) {
     EXPECT_EQ(msg.cell(2, 1).attr, 0x0f);   // bright white on black
     EXPECT_EQ(row(msg, 4), "");
     EXPECT_TRUE(r.ended);
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 1);   // a failure, for whoever started the reader
+    EXPECT_EQ(r.parting_line, "Cannot find file BOOK.CFG, which is essential.");
     EXPECT_EQ(book::page(r.last()), std::string(24, '\n'));
     EXPECT_FALSE(r.tones.empty());   // the falling sweep: sound is on until BOOK.CFG says otherwise
 }

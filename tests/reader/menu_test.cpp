@@ -165,6 +165,7 @@ TEST(MenuBar, QuitAndEscEndTheProgram) {
         con::VirtualResult r = book::run(f, keys);
         EXPECT_TRUE(r.ended);
         EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.parting_line, "");   // nothing to report after an orderly end
         EXPECT_EQ(vermo::MC, 3);   // Esc chooses QUIT
         const con::Snapshot& s = r.last();
         EXPECT_EQ(s.screen_text(), repeat(std::string(80, ' ') + "\n", 25));

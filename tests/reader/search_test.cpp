@@ -81,6 +81,10 @@ TEST(Search, TheQuestionAndItsTypedLine) {
     EXPECT_EQ(r.shots[1].text(7, 12, 5), "     ");   // Esc took back all
     EXPECT_EQ(r.shots[2].text(7, 12, 5), "xyz  ");
     EXPECT_EQ(row(r.shots[2], 25), kStatus);
+    // The cursor is seen where the text goes while it is typed.
+    EXPECT_TRUE(r.shots[2].cursor_shown);
+    EXPECT_EQ(r.shots[2].cursor_row, 7);
+    EXPECT_EQ(r.shots[2].cursor_col, 15);
 }
 
 TEST(Search, ALongTextScrollsTheQuestionAwayAndIsCutTo70) {
@@ -93,6 +97,8 @@ TEST(Search, ALongTextScrollsTheQuestionAwayAndIsCutTo70) {
     EXPECT_EQ(s.text(6, 12, 60), std::string(60, 'q'));
     EXPECT_EQ(s.text(7, 12, 15), std::string(9, 'q') + "rstuvw");
     EXPECT_EQ(vermo::SEARCHSTR.view(), std::string(69, 'Q') + "R");
+    EXPECT_TRUE(s.cursor_shown);
+    EXPECT_FALSE(r.shots[1].cursor_shown) << "hidden once the text is taken";
     // The line holds the first 70 only, so it matches.
     EXPECT_EQ(matches(r).size(), 1u);
     // No more than 126 characters are taken.

@@ -1,0 +1,170 @@
+// The book's line reader: con::InFile and the fixed-capacity strings it
+// fills, driven by a fuzzed script of reads, skips, byte reads, tells and
+// seeks over a fuzzed file, each step compared with the plain model of the
+// line rules.  A header may put a long first line in front of the fuzzed
+// text, so that its line ends fall on and around the reader's 64 KiB block
+// boundary.
+//
+// Input: flags, two bytes of boundary offset, the script's length, the
+// script, then the file's text.
+#include <cstdint>
+#include <string>
+
+#include "console/files.h"
+#include "console/platform.h"
+#include "fuzz_support.h"
+#include "reader/bounded.h"
+#include "text_model.h"
+
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;   // the reader's block
+
+// Files are looked up in the scratch folder; nothing else of the host is used.
+class FolderPlatform final : public con::Platform {
+public:
+    explicit FolderPlatform(std::string dir) : dir_(std::move(dir)) {}
+    con::Time now() override { return 0; }
+    bool user_turn() override { return false; }
+    void pass_time(con::Time, bool) override {}
+    std::string directory() override { return dir_; }
+    bool printer_open() override { return false; }
+    bool printer_write(std::string_view) override { return false; }
+    [[noreturn]] void finish(int) override { std::abort(); }
+
+private:
+    std::string dir_;
+};
+
+fuzz::Scratch& scratch() {
+    static fuzz::Scratch s;
+    return s;
+}
+
+con::InFile& infile() {
+    static con::InFile* f = new con::InFile;   // 64 KiB: kept off the stack
+    return *f;
+}
+
+template <std::size_t N>
+void bounded_read(con::InFile& f, fuzz::TextModel& m) {
+    vermo::Bounded<N> s;
+    s.set_size(f.read_line(s.buffer(), N));
+    const std::string want = m.read_line(N);
+    FUZZ_CHECK(s.view() == want, "Bounded<%zu> line \"%s\", model \"%s\"", N,
+               fuzz::printable(s.view()).c_str(), fuzz::printable(want).c_str());
+}
+
+// Seeks go to offsets from `near` on, so that a long first line put in
+// front is seldom read again (each read of it scans 64 KiB).
+void step(fuzz::Choices& script, con::InFile& f, fuzz::TextModel& m, std::vector<std::uint64_t>& told,
+          std::uint64_t near, std::uint64_t file_size) {
+    switch (script.below(9)) {
+    case 0: {
+        std::size_t max = script.byte();
+        std::string got(max, '\0');
+        got.resize(f.read_line(got.data(), max));
+        const std::string want = m.read_line(max);
+        FUZZ_CHECK(got == want, "read_line(%zu) gave \"%s\", model \"%s\"", max,
+                   fuzz::printable(got).c_str(), fuzz::printable(want).c_str());
+        return;
+    }
+    case 1:
+        f.skip_line();
+        m.read_line(0);
+        return;
+    case 2: {
+        int got = f.read_byte(), want = m.read_byte();
+        FUZZ_CHECK(got == want, "read_byte %d, model %d", got, want);
+        return;
+    }
+    case 3: {
+        int got = f.peek_byte(), want = m.peek_byte();
+        FUZZ_CHECK(got == want, "peek_byte %d, model %d", got, want);
+        return;
+    }
+    case 4:
+        FUZZ_CHECK(f.at_end() == m.at_end(), "at_end %d, model %d", f.at_end(), m.at_end());
+        return;
+    case 5:
+        told.push_back(f.tell());
+        return;
+    case 6: {
+        // Back to an offset told before, or anywhere up to just past the end.
+        std::uint64_t to = told.empty() || script.byte() % 4 == 0
+                               ? near + script.word() % (file_size - near + 3)
+                               : told[script.below(static_cast<unsigned>(told.size()))];
+        f.seek(to);
+        m.seek(to);
+        return;
+    }
+    case 7:
+        if (near > 0 && script.byte() % 16 != 0) return;
+        f.rewind();
+        m.seek(0);
+        return;
+    default:
+        switch (script.below(4)) {
+        case 0: bounded_read<12>(f, m); return;
+        case 1: bounded_read<34>(f, m); return;
+        case 2: bounded_read<70>(f, m); return;
+        default: bounded_read<80>(f, m); return;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static FolderPlatform host(scratch().path());
+    con::install_platform(&host);
+
+    fuzz::Choices in(data, size);
+    const std::uint8_t flags = in.byte();
+    const std::size_t before_boundary = in.word() % 1024 + 1;
+    const std::string_view script_bytes = in.take(in.byte());
+    std::string file;
+    if (flags & 1) {
+        // A first line whose end is the byte `before_boundary` bytes short
+        // of the block's end, so the fuzzed text starts just before it.
+        file.assign(kBlock - before_boundary, 'x');
+        file += flags & 2 ? '\r' : '\n';
+    }
+    file += in.rest();
+    scratch().write("chapter.txt", file);
+
+    con::InFile& f = infile();
+    FUZZ_CHECK(f.open(flags & 4 ? "CHAPTER.TXT" : "chapter.txt"), "the file does not open");
+    fuzz::TextModel m(file);
+    std::uint64_t text_start = 0;
+    if (flags & 1) {
+        // To the first line's end within the block just read, which costs
+        // no scan of the line (a script may still rewind and read it).
+        text_start = kBlock - before_boundary;
+        FUZZ_CHECK(f.peek_byte() == 'x', "the first byte is %d", f.peek_byte());
+        f.seek(text_start);
+        m.seek(text_start);
+    }
+    std::vector<std::uint64_t> told;
+    fuzz::Choices script(reinterpret_cast<const std::uint8_t*>(script_bytes.data()), script_bytes.size());
+    while (!script.empty()) {
+        step(script, f, m, told, text_start > 64 ? text_start - 64 : 0, file.size());
+        FUZZ_CHECK(f.tell() == m.tell(), "tell %llu, model %llu", static_cast<unsigned long long>(f.tell()),
+                   static_cast<unsigned long long>(m.tell()));
+    }
+
+    // Then as the viewer reads: lines until the end, which then stays.
+    for (std::size_t lines = 0; !m.at_end(); ++lines) {
+        FUZZ_CHECK(!f.at_end(), "at_end before the model's, at %llu", static_cast<unsigned long long>(m.tell()));
+        FUZZ_CHECK(lines <= file.size(), "more lines than bytes");
+        bounded_read<80>(f, m);
+    }
+    FUZZ_CHECK(f.at_end(), "no end where the model ends, at %llu", static_cast<unsigned long long>(m.tell()));
+    char rest[4];
+    FUZZ_CHECK(f.read_line(rest, sizeof rest) == 0, "a line read past the end");
+    FUZZ_CHECK(f.at_end(), "the end does not stay");
+    FUZZ_CHECK(f.error() == 0, "read error %d", f.error());
+    f.close();
+    con::install_platform(nullptr);
+    return 0;
+}
