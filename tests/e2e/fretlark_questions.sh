@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# fretlark's test in a real terminal: Section 6 entered from the menu, all
+# nine questions answered right (the first with its Correct screen), the
+# score and grade pages, and back at the menu with Section 6 marked visited.
+set -u
+BIN_DIR=${1:?usage: fretlark_questions.sh BIN_DIR}
+PROG="$BIN_DIR/fretlark"
+SESSION=fretlark-questions-e2e
+. "$(dirname "$0")/lib/session.sh"
+[ -x "$PROG" ] || fail "no $PROG"
+
+key() {
+    sleep 0.2
+    T send-keys -t "$SESSION" "$1"
+}
+
+start_session 100 30 . "$PROG"
+wait_for "Please type in your first name" 10
+T send-keys -t "$SESSION" -l "ada"
+key Enter
+wait_for "Hello there Ada." 5
+for page in 1 2 3 4; do key Space; done
+wait_for "CHOOSE A NUMBER (1-7)" 5
+
+key 6
+wait_for "SECTION 6" 5
+key Space
+key Space
+wait_for "How many octaves seperate" 5
+key 2
+wait_for "Correct Ada!" 5
+wait_for "The correct answer is:-" 8
+key Space
+
+# Each answer: the key, the answer screen after the feedback, then a space.
+answer() {
+    wait_for "$1" 8
+    key "$2"
+    wait_for "$3" 8
+    key Space
+}
+answer "Name all six strings in order" 3 "E,A,D,G,B,E"
+answer "It doesn't matter how well tuned" 2 "FALSE"
+answer "Name the chord shape shown?" 3 "The chord shown is D:-"
+answer "Name the chord shape shown?" 1 "The chord shown is G:-"
+answer "Name the chord shape shown?" 2 "The chord shown is C:-"
+for chord in "3 D" "1 G" "2 C"; do
+    set -- $chord
+    wait_for "Listen very carefully" 8
+    key Space
+    answer "Name the chord sound just played?" "$1" "The chord sound played was $2"
+done
+
+wait_for "you have scored 9 out of a" 5
+screen | grep -qF "possible total of 9 ." || fail "total missing"
+key Space
+wait_for "That is an excellent score." 5
+key Space
+wait_for "CHOOSE A NUMBER (1-7)" 5
+# Visited: the Section 6 line is now yellow on red (background 41).
+T capture-pane -p -e -t "$SESSION" | grep -qF "[41m SECTION 6 - Questions" ||
+    fail "Section 6 not marked visited"
+key 7
+wait_for "EXITED 0" 5
+exit 0
