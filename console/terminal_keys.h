@@ -115,10 +115,14 @@ private:
         string_prev_ = b;
         // ST as a byte of its own, or as the UTF-8 character U+009C.
         const bool st = b == 0x9c && (string_utf8_ == 0 || prev == 0xc2);
-        if (b == 0x07 || b == 0x18 || b == 0x1a || st || ++string_len_ > kStringMax) {
+        // An Esc may begin the terminator, so it is looked at before the
+        // string's length: a string of kStringMax bytes still ends at ESC \.
+        if (b == 0x07 || b == 0x18 || b == 0x1a || st) {
             state_ = State::Ground;
         } else if (b == 0x1b) {
             state_ = State::StringEsc;
+        } else if (++string_len_ > kStringMax) {
+            state_ = State::Ground;
         } else if (string_utf8_ > 0 && (b & 0xc0) == 0x80) {
             --string_utf8_;
         } else {

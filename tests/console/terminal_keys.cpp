@@ -183,6 +183,9 @@ TEST(KeyDecoderStrings, SplitAcrossReadsOrLeftOpen) {
     d.feed("\x1b]" + std::string(KeyDecoder::kStringMax, 'a') + "\a" + "b", 0, out);
     EXPECT_EQ(show(out), show({ch('b')}));
     out.clear();
+    d.feed("\x1b]" + std::string(KeyDecoder::kStringMax, 'a') + "\x1b\\" + "b", 0, out);
+    EXPECT_EQ(show(out), show({ch('b')}));   // ESC \ right at the bound ends it too
+    out.clear();
     d.feed("\x1b]" + std::string(KeyDecoder::kStringMax + 3, 'a'), 0, out);
     EXPECT_EQ(show(out), show({ch('a'), ch('a')}));   // the bytes past the bound
 }

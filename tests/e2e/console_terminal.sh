@@ -277,6 +277,14 @@ for sig in HUP:129 SEGV:139; do
     wait_for "KEY SHOW" || { fail "keyshow did not draw"; continue; }
     kill_keyshow "${sig%:*}" "${sig#*:}"
 done
+# A terminal without an alternate screen is cleared: nothing of the
+# program's screen stays after a signal.
+for term in linux vt100; do
+    start 100 30 "" "$term"
+    wait_for "KEY SHOW" || { fail "$term: keyshow did not draw"; continue; }
+    kill_keyshow TERM 143
+    pane | grep -qF "KEY SHOW" && fail "$term: the screen stayed after SIGTERM"
+done
 
 # ---- the last screen stays after the end ----------------------------------
 start 100 30

@@ -136,8 +136,8 @@ void string_piece(fuzz::Choices& c, Stream& s) {
         s.put(text, Gap::InString, Gap::InString);
         return;
     }
-    // Esc counts towards the bound, an end byte of its own does not.
-    s.put(string_text(c, KeyDecoder::kStringMax - 1u), Gap::InString, Gap::InString);
+    // Up to the bound, every end ends the string, ESC \\ included.
+    s.put(string_text(c, KeyDecoder::kStringMax), Gap::InString, Gap::InString);
     switch (end) {
     case 0: s.put("\x07", Gap::InString, Gap::InString); break;
     case 1: s.put("\x1b\\", Gap::InString, Gap::InString); break;
