@@ -69,18 +69,27 @@ bool ends_text(unsigned char c) { return c == kCR || c == kLF || c == kEndOfFile
 // Chapters run to many millions of lines, so the bytes that end a line or
 // the file are looked for a block of bytes at a time.
 #if defined(__SSE2__)
-// Bits i of *cr, *lf, *eof: byte p[i] (i < 64) is 13, 10 or 26.
+// Bits i of *cr, *lf, *eof: byte p[i] (i < 64) is 13, 10 or 26.  Chapters
+// end their lines with LF alone as a rule, so CR and 26 are first looked
+// for all together.
 void masks64(const unsigned char* p, std::uint64_t* cr, std::uint64_t* lf, std::uint64_t* eof) {
     const __m128i vcr = _mm_set1_epi8(static_cast<char>(kCR));
     const __m128i vlf = _mm_set1_epi8(static_cast<char>(kLF));
     const __m128i veof = _mm_set1_epi8(static_cast<char>(kEndOfFile));
-    *cr = *lf = *eof = 0;
+    __m128i v[4];
+    __m128i rare = _mm_setzero_si128();
+    *lf = 0;
     for (int j = 0; j < 4; ++j) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+        v[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+        *lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[j], vlf)))) << (16 * j);
+        rare = _mm_or_si128(rare, _mm_or_si128(_mm_cmpeq_epi8(v[j], vcr), _mm_cmpeq_epi8(v[j], veof)));
+    }
+    *cr = *eof = 0;
+    if (_mm_movemask_epi8(rare) == 0) return;
+    for (int j = 0; j < 4; ++j) {
         const int shift = 16 * j;
-        *cr |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vcr)))) << shift;
-        *lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vlf)))) << shift;
-        *eof |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, veof)))) << shift;
+        *cr |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[j], vcr)))) << shift;
+        *eof |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[j], veof)))) << shift;
     }
 }
 #else

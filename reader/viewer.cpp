@@ -86,6 +86,8 @@ std::int64_t pass_over(std::int64_t n) {
 // before the page is drawn: the same positions, the lines only counted.
 // reload_buffer() then brings in the lines of the last such move.
 bool g_buffer_stale = false;
+std::int64_t g_passed_moves = 0;
+constexpr int kMovesBetweenDiscards = 32;
 
 void pass_more() {
     if (!MORE) return;
@@ -102,7 +104,10 @@ void pass_more() {
         return;
     }
     MORE = true;
-    DISCARDKEYS();
+    // The keys typed meanwhile are thrown away all the same, the last one
+    // kept, by the move that finds the end; looking for them after every
+    // move of a long chain would cost more than the move.
+    if (++g_passed_moves % kMovesBetweenDiscards == 0) DISCARDKEYS();
 }
 
 // Reads the buffer's lines again from the kept offset of its first line;

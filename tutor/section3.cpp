@@ -6,6 +6,8 @@
 #include "tutor/charts.h"
 #include "tutor/demonstrations.h"
 #include "tutor/furniture.h"
+#include "tutor/questions.h"
+#include "tutor/score.h"
 #include "tutor/sections.h"
 
 namespace tutor {
@@ -212,6 +214,9 @@ void run_section3(SectionMark& mark, const std::string& greeting_name) {
     draw_text_panel();
     write_at(4, kPanelCol, "Finally, some questions:-");
     if (!next_page()) return;
+    ScoreTally tally;   // this visit's three answers only
+    ask_chord_shape_questions(greeting_name, tally);
+    show_section_score(greeting_name, tally);
 }
 
 }  // namespace tutor

@@ -94,4 +94,11 @@ key Escape
 wait_for "Use arrow keys to select chapter," 5
 key Escape
 wait_for "EXITED 0" 5
+
+# The headless runner records the same bytes with --printer.
+if [ -x "$BIN_DIR/headless" ]; then
+    "$BIN_DIR/headless" vermo --dir "$BOOK" --keys 'Down Down Enter "p" "y" Esc Esc' \
+        --printer "$WORK/headless.prn" --settle 100 >/dev/null 2>&1
+    cmp -s "$WORK/headless.prn" "$WORK/expected" || fail "headless --printer: other bytes"
+fi
 exit 0

@@ -16,6 +16,7 @@ using tutor_test::blank_span;
 using tutor_test::colours;
 using tutor_test::kTick;
 using tutor_test::Listening;
+using tutor_test::run;
 
 namespace {
 
@@ -47,7 +48,19 @@ void section3_after_picking() {
 const std::string kThrough =
     spaces(4) + "shot Space shot Space shot " + spaces(4) + "+400 \"r\" +400 Space " + spaces(3) +
     "+400 \"R\" +400 Space shot " + spaces(4) + "+400 \"r\" +400 Space shot " + spaces(2) +
-    "+400 \"g\" +400 \"C\" +400 \"d\" +400 \"D\" +400 shot Space shot Space";
+    "+400 \"g\" +400 \"C\" +400 \"d\" +400 \"D\" +400 shot Space shot Space ";
+
+// The three chord-shape questions answered (D, G, C are right: 3, 1, 2),
+// each answer screen ended by `last` once the feedback's second has run
+// out; then the score page and its verdict, with shots.
+std::string answers(const char* keys, const char* last = "Space") {
+    std::string out;
+    for (int i = 0; i < 3; ++i) {
+        out += std::string("\"") + keys[i] + "\" +1500 ";
+        out += i < 2 ? "Space " : std::string(last) + " ";
+    }
+    return out + "shot Space shot Space";
+}
 
 struct Sounding {
     const char* name;
@@ -84,11 +97,12 @@ void expect_sounding(const Listening& l, std::size_t first, const Sounding& s, i
 // D sounding at the length the C sounding left; on the review screen the
 // strums in any order and case, the D strum sounding like the others.
 TEST(Section3, SoundingsRepeatAndTheReviewStrums) {
-    Listening l = tutor_test::listen(section3_after_picking, kThrough, kSpans);
+    Listening l = tutor_test::listen(section3_after_picking, kThrough + answers("312"), kSpans);
     EXPECT_EQ(g_mark, SectionMark::Visited);
     EXPECT_TRUE(l.result.ended);
-    // The note played before the section, then 12 + 10 + 10 + 21.
-    ASSERT_EQ(l.notes.size(), 54u);
+    // The note played before the section, then 12 + 10 + 10 + 21 (then the
+    // questions' sweeps).
+    ASSERT_GE(l.notes.size(), 54u);
     std::size_t n = 1;
     for (const Sounding* s : {&kG, &kG, &kC, &kC, &kD, &kD}) {
         expect_sounding(l, n, *s, kLessonRow, 15, 0);
@@ -103,7 +117,7 @@ TEST(Section3, SoundingsRepeatAndTheReviewStrums) {
 }
 
 TEST(Section3, FretsArrowsTheCutAndTheSilentString) {
-    auto r = tutor_test::listen(section3_after_picking, kThrough, kSpans).result;
+    auto r = tutor_test::listen(section3_after_picking, kThrough + answers("312"), kSpans).result;
     ASSERT_GE(r.shots.size(), 7u);
 
     const con::Snapshot& frets = r.shots[0];
@@ -179,5 +193,37 @@ TEST(Section3, MenuFromAPageAndTheReviewLeftAtOnce) {
         EXPECT_EQ(l.result.last().text(4, 47, 25) == "Finally, some questions:-", c.reviewed)
             << c.keys;
         EXPECT_TRUE(blank_span(l.result.last(), 21, 6, 31, 14, 3)) << c.keys;
+    }
+}
+
+// The chord-shape questions follow, then the score of this visit's three.
+TEST(Section3, QuestionsAndTheScorePage) {
+    const struct {
+        const char* keys;
+        const char* last;   // the key that ends the third answer screen
+        const char* scored;
+        bool excellent;
+        bool verdict;       // M at the score page leaves before it
+    } cases[] = {
+        {"312", "Space", "you have scored 3 out of a", true, true},
+        {"322", "Space", "you have scored 2 out of a", false, true},
+        {"123", "Space", "you have scored 0 out of a", false, true},
+        // An M on the last answer screen stays queued and answers the
+        // score page's prompt.
+        {"312", "\"m\"", "you have scored 3 out of a", true, false},
+    };
+    for (const auto& c : cases) {
+        auto r = run(section3_after_picking, kThrough + answers(c.keys, c.last), 400000);
+        EXPECT_TRUE(r.ended) << c.keys;
+        ASSERT_GE(r.shots.size(), 8u) << c.keys;
+        const con::Snapshot& score = r.shots[7];
+        EXPECT_EQ(score.text(5, 47, 9), "Well Ann,") << c.keys;
+        EXPECT_EQ(score.text(6, 47, 26), c.scored) << c.keys;
+        EXPECT_EQ(score.text(7, 47, 21), "possible total of 3 .") << c.keys;
+        const con::Snapshot& last = c.verdict ? r.shots[8] : r.last();
+        EXPECT_EQ(last.text(9, 47, 27) == "That is an excellent score ", c.verdict && c.excellent)
+            << c.keys;
+        EXPECT_EQ(last.text(9, 47, 25) == "Perhaps you should re-do ", c.verdict && !c.excellent)
+            << c.keys;
     }
 }

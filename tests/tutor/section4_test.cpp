@@ -50,7 +50,16 @@ const std::string kThrough =
     "+400 Space Space +400 \"R\" +400 shot Space " +     // C slow; C fluent twice
     "Space shot Space " +                                // D label
     "+400 Space +400 \"r\" +400 shot Space " +           // D slow; D fluent twice
-    "Space +400 \"d\" +400 \"G\" +400 \"c\" +400 shot Space shot Space";
+    "Space +400 \"d\" +400 \"G\" +400 \"c\" +400 shot Space shot Space ";
+
+// The three chord-sound questions (D, G, C: 3, 1, 2 are right), each after
+// its "Listen" page, each answer screen ended once the feedback's second
+// has run out; then the score page and its verdict, with shots.
+std::string answers(const char* keys) {
+    std::string out;
+    for (int i = 0; i < 3; ++i) out += std::string("Space \"") + keys[i] + "\" +1500 Space ";
+    return out + "shot Space shot Space";
+}
 
 struct Pattern {
     const char* name;
@@ -94,10 +103,12 @@ void expect_pattern(const Listening& l, std::size_t first, const Pattern& p, int
 }  // namespace
 
 TEST(Section4, DemonstrationsRepeatAndTheReviewPicks) {
-    Listening l = tutor_test::listen(section4_after_other_music, kThrough, kSpans);
+    Listening l = tutor_test::listen(section4_after_other_music, kThrough + answers("312"), kSpans);
     EXPECT_EQ(g_mark, SectionMark::Visited);
     EXPECT_TRUE(l.result.ended);
-    ASSERT_EQ(l.notes.size(), 72u);
+    // Then the first question's chord, D picked with the thumb on A.
+    ASSERT_GE(l.notes.size(), 78u);
+    EXPECT_EQ(l.notes[72].hz, 110u);
     std::size_t n = 0;
     for (const Pattern* p : {&kGSlow, &kGSlow, &kGFluent, &kCSlow, &kCFluent, &kCFluent, &kDSlow,
                              &kDFluent, &kDFluent}) {
@@ -111,7 +122,7 @@ TEST(Section4, DemonstrationsRepeatAndTheReviewPicks) {
 }
 
 TEST(Section4, LabelLinesAndWhatTheDemonstrationsLeave) {
-    auto r = tutor_test::listen(section4_after_other_music, kThrough, kSpans).result;
+    auto r = tutor_test::listen(section4_after_other_music, kThrough + answers("312"), kSpans).result;
     ASSERT_GE(r.shots.size(), 9u);
     // The label lines, black on cyan under the lesson chart.
     const struct {
@@ -175,5 +186,26 @@ TEST(Section4, MenuFromAPageAndTheReviewLeftAtOnce) {
         EXPECT_EQ(l.notes.size(), c.notes) << c.keys;
         EXPECT_EQ(l.result.last().text(4, 47, 25) == "Finally, some questions:-", c.reviewed)
             << c.keys;
+    }
+}
+
+// The chord-sound questions follow, then the score of this visit's three.
+TEST(Section4, QuestionsAndTheScorePage) {
+    const struct {
+        const char* keys;
+        const char* scored;
+        bool excellent;
+    } cases[] = {
+        {"312", "you have scored 3 out of a", true},
+        {"311", "you have scored 2 out of a", false},
+    };
+    for (const auto& c : cases) {
+        auto r = tutor_test::run(section4_after_other_music, kThrough + answers(c.keys), 400000);
+        EXPECT_TRUE(r.ended) << c.keys;
+        ASSERT_GE(r.shots.size(), 11u) << c.keys;
+        EXPECT_EQ(r.shots[9].text(6, 47, 26), c.scored) << c.keys;
+        EXPECT_EQ(r.shots[9].text(7, 47, 21), "possible total of 3 .") << c.keys;
+        EXPECT_EQ(r.shots[10].text(9, 47, 27) == "That is an excellent score ", c.excellent) << c.keys;
+        EXPECT_EQ(r.shots[10].text(9, 47, 25) == "Perhaps you should re-do ", !c.excellent) << c.keys;
     }
 }
