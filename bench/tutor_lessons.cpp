@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/platform.h"
-#include "console/run_real.h"
-#include "console/virtual_platform.h"
+#include "console/host/run_real.h"
+#include "console/platform/platform.h"
+#include "console/platform/virtual_platform.h"
 #include "tutor/section5.h"
 #include "tutor/sections.h"
 
