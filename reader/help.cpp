@@ -39,24 +39,13 @@ constexpr std::string_view kHelpRows[] = {
     "                                                Press any key to continue",
 };
 
-void write_at(int row, int col, std::string_view text) {
-    con::move_cursor(row, col);
-    con::write_text(text, false);
-}
-
 }  // namespace
 
 void PLAINBOX() {
     WHOLEWINDOW();
     con::set_colours(kBrightWhite, kBlue);
     con::clear_screen();
-    const std::string bar(78, '\xCD');
-    write_at(1, 1, "\xC9" + bar + "\xBB");
-    for (int row = 2; row <= 23; ++row) {
-        write_at(row, 1, "\xBA");
-        write_at(row, 80, "\xBA");
-    }
-    write_at(24, 1, "\xC8" + bar + "\xBC");
+    draw_frame(1, 1, 24, 80);
     set_window(1, 25, 80, 25);
     con::set_colours(kBrightWhite, kBlack);
     con::clear_screen();

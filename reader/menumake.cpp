@@ -20,12 +20,26 @@ Bounded<80> repeated(char c, int n) {
     return s;
 }
 
+}  // namespace
+
 void write_at(int row, int col, std::string_view text) {
     con::move_cursor(row, col);
     con::write_text(text, false);
 }
 
-}  // namespace
+void draw_frame(int top, int left, int bottom, int right) {
+    const Bounded<80> bar = repeated(kHorizontal, right - left - 1);
+    write_at(top, left, std::string_view(&kTopLeft, 1));
+    con::write_text(bar, false);
+    con::write_text(std::string_view(&kTopRight, 1), false);
+    for (int r = top + 1; r < bottom; ++r) {
+        write_at(r, left, std::string_view(&kVertical, 1));
+        write_at(r, right, std::string_view(&kVertical, 1));
+    }
+    write_at(bottom, left, std::string_view(&kBottomLeft, 1));
+    con::write_text(bar, false);
+    con::write_text(std::string_view(&kBottomRight, 1), false);
+}
 
 void set_window(int left, int top, int right, int bottom) {
     con::set_window(left, top, right, bottom);
@@ -49,17 +63,7 @@ void WHOLEBOX(int x, int y, int w, int h) {
     con::clear_screen();
     set_window(1, 1, 80, 25);
 
-    Bounded<80> bar = repeated(kHorizontal, w + 2);
-    write_at(y, x, std::string_view(&kTopLeft, 1));
-    con::write_text(bar, false);
-    con::write_text(std::string_view(&kTopRight, 1), false);
-    for (int r = y + 1; r <= y + h; ++r) {
-        write_at(r, x, std::string_view(&kVertical, 1));
-        write_at(r, x + w + 3, std::string_view(&kVertical, 1));
-    }
-    write_at(y + h + 1, x, std::string_view(&kBottomLeft, 1));
-    con::write_text(bar, false);
-    con::write_text(std::string_view(&kBottomRight, 1), false);
+    draw_frame(y, x, y + h + 1, x + w + 3);
 
     con::set_colours(0, WINBACK);
     for (int r = y + 1; r <= y + h + 2; ++r) write_at(r, x - 1, std::string_view(&kBlock, 1));

@@ -17,6 +17,12 @@ inline std::uint8_t upcase(std::uint8_t c) {
 void set_window(int left, int top, int right, int bottom);
 int window_width();
 
+// move_cursor, then the text with no line break: how the reader places text.
+void write_at(int row, int col, std::string_view text);
+// A double-line frame with its corners at (top, left) and (bottom, right),
+// in the colours set: the top line, the sides row by row, the bottom line.
+void draw_frame(int top, int left, int bottom, int right);
+
 // The whole screen as the window, in the main colours.
 void WHOLEWINDOW();
 // A framed box with its top corner at column x, row y, width + 2 columns by

@@ -21,12 +21,7 @@ void report_failure(std::string_view why) {
     text += why;
     if (text.size() > kRoom - kHint.size()) text.resize(kRoom - kHint.size());
     text += kHint;
-    set_window(1, 25, 80, 25);
-    con::set_colours(WINTEXT, WINBACK);
-    con::clear_screen();
-    con::write_text(text, false);
-    set_window(1, 1, 80, 24);
-    con::set_colours(MAINTEXT, MAINBACK);
+    status_line(WINTEXT, text);
     // Keys typed while the chapter was sent must not hide the report.
     DISCARDKEYS();
     if (con::read_key() == 0) con::read_key();

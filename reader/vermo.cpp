@@ -8,40 +8,12 @@
 
 namespace vermo {
 
-namespace {
-
-void write_at(int row, int col, std::string_view text) {
-    con::move_cursor(row, col);
-    con::write_text(text, false);
-}
-
-// The frame around the two instruction lines, rows 21-24, columns 3-39.
-void instruction_frame() {
-    Bounded<37> top, bottom;
-    top.append('\xC9');
-    bottom.append('\xC8');
-    for (int i = 0; i < 35; ++i) {
-        top.append('\xCD');
-        bottom.append('\xCD');
-    }
-    top.append('\xBB');
-    bottom.append('\xBC');
-    write_at(21, 3, top);
-    for (int row = 22; row <= 23; ++row) {
-        write_at(row, 3, "\xBA");
-        write_at(row, 39, "\xBA");
-    }
-    write_at(24, 3, bottom);
-}
-
-}  // namespace
-
 int menu_left() { return MAXLENGTH <= 35 ? 40 + (40 - MAXLENGTH) / 2 : 77 - MAXLENGTH; }
 
 void MAINMENU() {
     WHOLEWINDOW();
     con::clear_screen();
-    instruction_frame();
+    draw_frame(21, 3, 24, 39);   // around the two instruction lines
     write_at(22, 5, "Use arrow keys to select chapter,");
     write_at(23, 5, "  then press the [Enter] key.");
 

@@ -117,6 +117,8 @@ void wrap(std::int16_t& colour) {
     if (colour < 0) colour = 15;
 }
 
+}  // namespace
+
 void status_line(int fg, std::string_view text) {
     set_window(1, 25, 80, 25);
     con::set_colours(fg, WINBACK);
@@ -125,8 +127,6 @@ void status_line(int fg, std::string_view text) {
     set_window(1, 1, 80, 24);
     con::set_colours(MAINTEXT, MAINBACK);
 }
-
-}  // namespace
 
 std::size_t line_index_size() { return g_starts.size(); }
 

@@ -3,6 +3,7 @@
 // steps of 300, a 24-row reading area and a status line below it.  The
 // buffer and its counters are in state.h.
 #include <cstddef>
+#include <string_view>
 
 #include "reader/state.h"
 
@@ -15,6 +16,9 @@ void GETLESS();        // moves the buffer up to 300 lines back
 void FIRSTDISPLAY();   // the chapter's first page, drawn while the buffer still fills
 void DOSOMETHING();    // draws the page: the 24 lines ending at DC
 void DISPLAY();        // the viewer's key loop, until Esc or Q
+// Row 25 cleared to WINBACK and the text written there in fg; then the
+// reading area's window and colours again.
+void status_line(int fg, std::string_view text);
 void MENUBAR();        // the status line of keys
 void WAIT();           // the status line's blinking loading message
 // Reads every waiting key; the last one read stays in U.
