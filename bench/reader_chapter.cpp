@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/console_state.h"
-#include "console/platform.h"
-#include "console/run_real.h"
+#include "console/host/run_real.h"
+#include "console/platform/console_state.h"
+#include "console/platform/platform.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"

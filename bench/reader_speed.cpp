@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/console_state.h"
-#include "console/platform.h"
-#include "console/run_real.h"
+#include "console/host/run_real.h"
+#include "console/platform/console_state.h"
+#include "console/platform/platform.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
@@ -67,8 +67,8 @@ void report(const char* what, const Figures& ours, const Figures& theirs) {
                 theirs.median() > 0 ? ours.median() / theirs.median() : 0.0);
 }
 
-void report_alone(const char* what, const Figures& f) {
-    std::printf("  %-34s vermo %9.2f / %9.2f ms   (min / median)\n", what, f.min(), f.median());
+void report_alone(const char* what, const Figures& f, const char* who = "vermo") {
+    std::printf("  %-34s %-5s %9.2f / %9.2f ms   (min / median)\n", what, who, f.min(), f.median());
 }
 
 // A book of one generated chapter; `sound` leaves the sound effects on.
@@ -202,7 +202,7 @@ void run_alone(const std::string& dir, long lines, int runs) {
         ::close(fd);
     }
     std::printf("\nthe work alone, %ld lines (waits return at once):\n", lines);
-    report_alone("reading the file, 64 KB a read()", floor);
+    report_alone("reading the file, 64 KB a read()", floor, "floor");
     report_alone("End", end);
     report_alone("End, every move reading its lines", end_old);
     std::printf("  %-34s %s\n", "same buffer after both", same ? "yes" : "NO");

@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "console/platform.h"
+#include "console/platform/platform.h"
 #include "console/sound.h"
-#include "console/sound_audio.h"
-#include "console/sound_host.h"
-#include "console/sound_synth.h"
+#include "console/sound/audio.h"
+#include "console/sound/host.h"
+#include "console/sound/synth.h"
 
 namespace {
 

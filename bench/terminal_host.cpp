@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/run_real.h"
+#include "console/host/run_real.h"
 
 namespace {
 

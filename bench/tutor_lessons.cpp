@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/platform.h"
-#include "console/run_real.h"
+#include "console/host/run_real.h"
+#include "console/platform/platform.h"
+#include "console/platform/virtual_platform.h"
 #include "console/sound.h"
-#include "console/virtual_platform.h"
 #include "tutor/section5.h"
 #include "tutor/sections.h"
 

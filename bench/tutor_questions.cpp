@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/run_real.h"
-#include "console/virtual_platform.h"
+#include "console/host/run_real.h"
+#include "console/platform/virtual_platform.h"
 #include "tutor/questions.h"
 #include "tutor/sections.h"
 

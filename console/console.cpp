@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <limits>
 
-#include "console/console_state.h"
-#include "console/cp437.h"
-#include "console/platform.h"
-#include "console/sound_host.h"
+#include "console/platform/console_state.h"
+#include "console/platform/platform.h"
+#include "console/screen/cp437.h"
+#include "console/sound/host.h"
 
 namespace con {
 namespace {

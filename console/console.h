@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "keycode.h"
+#include "console/keys/keycode.h"
 
 namespace con {
 

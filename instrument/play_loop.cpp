@@ -2,8 +2,8 @@
 // redraw after the instructions and the end of the program.
 #include <array>
 
-#include "instrument/instrument.h"
 #include "console/sound.h"
+#include "instrument/instrument.h"
 
 namespace melodeck {
 namespace {

@@ -1,7 +1,7 @@
 // Octave 1-4 and speed 1-6: each is a short music string that changes the
 // music state and sounds one C, and a red bar of 2 x value blocks.
-#include "instrument/instrument.h"
 #include "console/sound.h"
+#include "instrument/instrument.h"
 
 namespace melodeck {
 namespace {

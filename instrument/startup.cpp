@@ -1,6 +1,6 @@
 // The title screen, the instructions question and the first settings.
-#include "instrument/instrument.h"
 #include "console/sound.h"
+#include "instrument/instrument.h"
 
 void melodeck_main() { melodeck::run_instrument(); }
 

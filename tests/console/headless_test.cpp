@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/console_state.h"
-#include "console/virtual_platform.h"
+#include "console/platform/console_state.h"
+#include "console/platform/virtual_platform.h"
 #include "tools/headless/runner.h"
 
 using namespace con;

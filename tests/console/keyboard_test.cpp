@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/console_state.h"
-#include "console/keyboard.h"
-#include "console/platform.h"
-#include "console/virtual_platform.h"
+#include "console/keys/key_buffer.h"
+#include "console/platform/console_state.h"
+#include "console/platform/platform.h"
+#include "console/platform/virtual_platform.h"
 
 using namespace con;
 

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/printer.h"
+#include "console/host/printer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/screen.h"
+#include "console/screen/text_screen.h"
 
 using con::TextScreen;
 

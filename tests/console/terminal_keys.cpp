@@ -1,6 +1,6 @@
 // The terminal key decoder: every common form of each key, the Esc rule,
 // typed non-ASCII characters and sequences that must vanish whole.
-#include "console/terminal_keys.h"
+#include "console/keys/key_decoder.h"
 
 #include <gtest/gtest.h>
 

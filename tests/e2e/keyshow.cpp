@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/platform.h"
-#include "console/run_real.h"
+#include "console/host/run_real.h"
+#include "console/platform/platform.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sound_synth.h"
+#include "console/sound/synth.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/files.h"
-#include "console/platform.h"
+#include "console/platform/platform.h"
 #include "fuzz_support.h"
 #include "reader/bounded.h"
 #include "text_model.h"

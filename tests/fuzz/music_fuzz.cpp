@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sound_music.h"
+#include "console/sound/music.h"
 #include "fuzz_support.h"
 
 namespace {

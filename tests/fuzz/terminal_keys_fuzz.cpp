@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/terminal_keys.h"
+#include "console/keys/key_decoder.h"
+#include "console/screen/cp437.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sound_music.h"
+#include "console/sound/music.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "console/sound_queue.h"
+#include "console/sound/queue.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/platform.h"
+#include "console/platform/platform.h"
+#include "console/platform/virtual_platform.h"
 #include "console/sound.h"
-#include "console/sound_host.h"
-#include "console/virtual_platform.h"
+#include "console/sound/host.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/sound_host.h"
-#include "console/sound_synth.h"
+#include "console/sound/host.h"
+#include "console/sound/synth.h"
 
 namespace {
 

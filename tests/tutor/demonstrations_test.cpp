@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/console_state.h"
-#include "console/platform.h"
+#include "console/platform/console_state.h"
+#include "console/platform/platform.h"
 #include "console/sound.h"
-#include "console/sound_host.h"
+#include "console/sound/host.h"
 #include "tests/tutor/tutor_test_support.h"
 #include "tutor/charts.h"
 #include "tutor/demonstrations.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console_state.h"
-#include "console/platform.h"
-#include "console/sound_host.h"
+#include "console/platform/console_state.h"
+#include "console/platform/platform.h"
+#include "console/sound/host.h"
 #include "tests/tutor/tutor_test_support.h"
 
 namespace tutor_test {

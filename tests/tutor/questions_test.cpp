@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/console_state.h"
-#include "console/platform.h"
-#include "console/sound_host.h"
+#include "console/platform/console_state.h"
+#include "console/platform/platform.h"
+#include "console/sound/host.h"
 #include "tests/tutor/tutor_test_support.h"
 #include "tutor/charts.h"
 #include "tutor/questions.h"

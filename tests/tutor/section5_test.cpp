@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/console_state.h"
+#include "console/platform/console_state.h"
 #include "tests/tutor/note_recorder.h"
 #include "tests/tutor/tutor_test_support.h"
 #include "tutor/furniture.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "console/virtual_platform.h"
+#include "console/platform/virtual_platform.h"
 
 namespace tutor_test {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/platform/virtual_platform.h"
 #include "console/sound.h"
-#include "console/sound_host.h"
-#include "console/virtual_platform.h"
+#include "console/sound/host.h"
 #include "tools/headless/svg.h"
 
 namespace headless {

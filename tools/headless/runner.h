@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "console/platform.h"
+#include "console/platform/platform.h"
 
 namespace headless {
 

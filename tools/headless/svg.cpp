@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "console/cp437.h"
+#include "console/screen/cp437.h"
 
 namespace headless {
 namespace {

@@ -4,7 +4,7 @@
 // shapes so that frames join across cells, other glyphs as monospace text.
 #include <string>
 
-#include "console/virtual_platform.h"
+#include "console/platform/virtual_platform.h"
 
 namespace headless {
 

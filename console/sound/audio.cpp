@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "console/sound_audio.h"
-#include "console/sound_host.h"
-#include "console/sound_synth.h"
-#include "console/time.h"
+#include "console/platform/time.h"
+#include "console/sound/audio.h"
+#include "console/sound/host.h"
+#include "console/sound/synth.h"
 
 #if HAVE_ALSA
 #include <alsa/asoundlib.h>

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/keyboard.h"
-#include "console/keycode.h"
-#include "console/time.h"
+#include "console/keys/key_buffer.h"
+#include "console/keys/keycode.h"
+#include "console/platform/time.h"
+#include "console/screen/cp437.h"
 
 namespace con {
 

@@ -9,10 +9,10 @@
 #include <mutex>
 
 #include "console/console.h"
-#include "console/platform.h"
-#include "console/sound_audio.h"
-#include "console/sound_host.h"
-#include "console/sound_music.h"
+#include "console/platform/platform.h"
+#include "console/sound/audio.h"
+#include "console/sound/host.h"
+#include "console/sound/music.h"
 
 namespace con {
 namespace {

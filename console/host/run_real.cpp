@@ -1,10 +1,10 @@
 // A program's real run: the terminal platform, the host's audio, the entry.
-#include "console/run_real.h"
+#include "console/host/run_real.h"
 
 #include "console/console.h"
-#include "console/console_state.h"
-#include "console/sound_host.h"
-#include "console/terminal.h"
+#include "console/host/terminal.h"
+#include "console/platform/console_state.h"
+#include "console/sound/host.h"
 
 #include <cstdlib>
 #include <cstring>

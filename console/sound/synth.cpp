@@ -1,11 +1,11 @@
-#include "console/sound_synth.h"
+#include "console/sound/synth.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "console/sound_queue.h"
+#include "console/sound/queue.h"
 
 namespace con::sound {
 namespace {

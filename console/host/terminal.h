@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "console/platform.h"
-#include "console/printer.h"
-#include "console/screen.h"
-#include "console/terminal_keys.h"
+#include "console/host/printer.h"
+#include "console/keys/key_decoder.h"
+#include "console/platform/platform.h"
+#include "console/screen/text_screen.h"
 
 namespace con {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "console/platform.h"
+#include "console/platform/platform.h"
 
 namespace con {
 // Runs a program on the terminal: sets the terminal up, starts the host's

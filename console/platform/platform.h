@@ -1,11 +1,11 @@
 #pragma once
 // The seam to the host.  The console routines reach the host only through
-// the installed Platform: the terminal one (terminal.cpp) or the virtual one
-// (virtual_platform.cpp) that tests and tools/headless use.
+// the installed Platform: the terminal one (host/terminal.h) or the
+// virtual one (platform/virtual_platform.h) that tests and tools/headless use.
 #include <string>
 #include <string_view>
 
-#include "time.h"
+#include "console/platform/time.h"
 
 namespace con {
 

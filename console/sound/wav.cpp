@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "console/sound_host.h"
-#include "console/sound_synth.h"
+#include "console/sound/host.h"
+#include "console/sound/synth.h"
 
 namespace con::sound_host {
 namespace {

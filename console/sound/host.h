@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "time.h"
+#include "console/platform/time.h"
 
 namespace con::sound_host {
 

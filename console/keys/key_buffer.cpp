@@ -1,4 +1,4 @@
-#include "console/keyboard.h"
+#include "console/keys/key_buffer.h"
 
 namespace con {
 

@@ -1,16 +1,16 @@
 // The virtual platform: time moves only when the program waits, keys come
 // from a script at the moments the program waits for the user, and
 // everything the program shows, sounds and prints is recorded.
-#include "console/virtual_platform.h"
+#include "console/platform/virtual_platform.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
 
-#include "console/console_state.h"
-#include "console/cp437.h"
-#include "console/platform.h"
+#include "console/platform/console_state.h"
+#include "console/platform/platform.h"
+#include "console/screen/cp437.h"
 
 namespace con {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/printer.h"
+#include "console/host/printer.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sound_queue.h"
+#include "console/sound/queue.h"
 
 namespace con::sound {
 

@@ -1,4 +1,4 @@
-#include "console/sound_music.h"
+#include "console/sound/music.h"
 
 namespace con::sound {
 namespace {

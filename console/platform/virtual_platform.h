@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "keycode.h"
-#include "screen.h"
-#include "sound_host.h"
-#include "time.h"
+#include "console/keys/keycode.h"
+#include "console/platform/time.h"
+#include "console/screen/text_screen.h"
+#include "console/sound/host.h"
 
 namespace con {
 

@@ -3,8 +3,8 @@
 // the running program.
 #include <string>
 
-#include "keyboard.h"
-#include "screen.h"
+#include "console/keys/key_buffer.h"
+#include "console/screen/text_screen.h"
 
 namespace con {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "keycode.h"
+#include "console/keys/keycode.h"
 
 namespace con {
 

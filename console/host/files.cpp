@@ -15,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "console/platform.h"
+#include "console/platform/platform.h"
 
 namespace con {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/arguments.h"
+#include "console/host/arguments.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // straight from standard input and decoded by KeyDecoder, so no curses key
 // handling (and none of its one-second Esc delay) is involved.
 #define NCURSES_WIDECHAR 1
-#include "console/terminal.h"
+#include "console/host/terminal.h"
 
 #include <curses.h>
 
@@ -28,10 +28,10 @@
 #include <limits>
 
 #include "console/console.h"
-#include "console/console_state.h"
-#include "console/cp437.h"
-#include "console/sound_audio.h"
-#include "console/sound_host.h"
+#include "console/platform/console_state.h"
+#include "console/screen/cp437.h"
+#include "console/sound/audio.h"
+#include "console/sound/host.h"
 
 // Last: its capability macros (lines, columns, ...) would rename ours.
 #include <term.h>
