@@ -10,16 +10,6 @@
 
 namespace vermo {
 
-Bounded<34> TITLESTR[6];
-std::uint8_t TITLELENGTH = 4;
-bool CENTER = false;
-int TOTAL = 0;
-std::uint8_t MAXLENGTH = 4;
-Bounded<12> FILENAME[kMaxChapters + 1];
-std::int16_t CC = 1;
-Bounded<70> TEMPSTR;
-con::InFile INFILE;
-
 namespace {
 
 constexpr std::string_view kConfigName = "book.cfg";

@@ -5,11 +5,6 @@
 
 namespace vermo {
 
-std::int16_t MAINTEXT = 0, MAINBACK = 15, WINTEXT = 15, WINBACK = 1, BORDER = 10;
-std::uint8_t U = kNoKey;
-MenuEntry MENUSTR[kMaxEntries + 1];
-std::int16_t MC = 1;
-
 namespace {
 
 constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8',

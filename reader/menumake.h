@@ -1,28 +1,12 @@
 #pragma once
-// The reader's screen toolkit: the colour variables, the shared key code,
-// framed boxes with a shadow, centred text and the moving-bar menu.
+// The reader's screen toolkit: framed boxes with a shadow, centred text and
+// the moving-bar menu, in the colours of state.h.
 #include <cstdint>
 #include <string_view>
 
-#include "reader/bounded.h"
+#include "reader/state.h"
 
 namespace vermo {
-
-// Colours, 0-15 in use (backgrounds show their low three bits).
-extern std::int16_t MAINTEXT, MAINBACK;   // menu screen and reading area
-extern std::int16_t WINTEXT, WINBACK;     // boxes and the status line
-extern std::int16_t BORDER;               // box frames
-
-// The key code shared by every key loop; '~' means no key to act on.
-extern std::uint8_t U;
-inline constexpr std::uint8_t kNoKey = '~';
-
-// The menu entries, 1-based, and the selected one.  An entry holds up to 70
-// characters so that the longest chapter titles still fit framed and padded.
-inline constexpr int kMaxEntries = 40;
-using MenuEntry = Bounded<70>;
-extern MenuEntry MENUSTR[kMaxEntries + 1];
-extern std::int16_t MC;
 
 // Letters a-z to upper case; every other byte as it is.
 inline std::uint8_t upcase(std::uint8_t c) {
@@ -33,13 +17,21 @@ inline std::uint8_t upcase(std::uint8_t c) {
 void set_window(int left, int top, int right, int bottom);
 int window_width();
 
+// The whole screen as the window, in the main colours.
 void WHOLEWINDOW();
+// A framed box with its top corner at column x, row y, width + 2 columns by
+// height rows inside, a shadow on its left and below; leaves the window on
+// its inside, in the box colours.
 void WHOLEBOX(int x, int y, int width, int height);
+// The window of a WHOLEBOX's text: its inside less a column on either side.
 void TEXTWINDOW(int x, int y, int width, int height);
+// Text centred on a row of the window, padded to one less than its width.
 void CENTERTEXT(int row, std::string_view text);
-void REVERSE();
-void FIX();
+void REVERSE();   // the box colours swapped: the menu's bar
+void FIX();       // the box colours as they are, after REVERSE
+// The moving-bar menu of `count` entries in a WHOLEBOX: the arrows move MC,
+// Enter chooses it, Esc chooses the last entry.
 void MENU(int x, int y, int width, int count);
-void DRAWMENU(int count);
+void DRAWMENU(int count);   // the entries, the bar on entry MC
 
 }  // namespace vermo

@@ -5,8 +5,6 @@
 
 namespace vermo {
 
-bool MUSICON = true;
-
 namespace {
 
 // 100·n Hz for each n from `from` to `to` (either direction), `ms` each.

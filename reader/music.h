@@ -1,13 +1,12 @@
 #pragma once
 // The reader's sound effects.  Each one drives the speaker directly and does
-// nothing while MUSICON is false.
+// nothing while MUSICON (state.h) is false.
+#include "reader/state.h"
 
 namespace vermo {
 
-extern bool MUSICON;   // the sound switch
-
 void PINK();        // key click
-void TWINKLE();
+void TWINKLE();     // three rising beeps: a chapter opened, a match found
 void SOUNDUP();     // rising sweep
 void SOUNDDOWN();   // falling sweep
 

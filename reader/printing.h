@@ -7,10 +7,10 @@ namespace vermo {
 
 extern std::int16_t AMOUNT;   // autoscroll's wait slice in ms; a line takes ten
 
-void PRINTIT();
-void AUTOMATIC();
-void AUTO2();
-void HELP();
-void PLAINBOX();
+void PRINTIT();     // asks, then sends the whole chapter to the printer
+void AUTOMATIC();   // autoscroll while U is a digit 1-9, each digit a speed
+void AUTO2();       // one speed's autoscroll, until a key (read into U)
+void HELP();        // the help screen, until a key
+void PLAINBOX();    // the help screen's frame, the whole screen in blue
 
 }  // namespace vermo

@@ -16,8 +16,8 @@ extern std::uint8_t CAPITALELEMENT;    // the line's character being compared, u
 extern int START;                      // first line of the context above a match
 extern int STOP;                       // lines written below a match before the last
 
-void SEARCH();
-void CHECKFORMATCH();
-void SUBSEARCH();
+void SEARCH();          // asks for the text, then looks for it from the chapter's start
+void CHECKFORMATCH();   // the scan: each line from the first, each match shown
+void SUBSEARCH();       // FOUND: SEARCHSTR stands in line DC from column HOLD
 
 }  // namespace vermo

@@ -8,8 +8,6 @@
 
 namespace vermo {
 
-std::uint8_t PLACE = 3;
-
 namespace {
 
 void write_at(int row, int col, std::string_view text) {

@@ -1,18 +1,16 @@
 #pragma once
 // The reader's frame: start-up, the chapter menu and the orderly end.
-#include <cstdint>
+#include "reader/state.h"
 
 void vermo_main();
 
 namespace vermo {
 
-extern std::uint8_t PLACE;   // row of the menu box's top frame
-
 // The exit status when BOOK.CFG cannot be opened: a failure, as a command
 // that cannot find its input reports it (the PC program ended with 0).
 inline constexpr int kNoBookStatus = 1;
 
-void MAINMENU();
+void MAINMENU();   // the menu screen: title, instructions, menu; opens the chapter chosen
 // The orderly end, with exit code 0 except where a failure ends the reader.
 [[noreturn]] void EXITPROC(int code = 0);
 

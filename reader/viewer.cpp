@@ -12,15 +12,6 @@
 
 namespace vermo {
 
-Bounded<80> THING[kBufferLines + 1];
-int DC = 0;
-int LIMIT = kNoEnd;
-std::int64_t FILECOUNT = 0;
-bool MORE = false;
-bool LESS = false;
-int REDUCE = 0;
-bool FIRSTTIME = true;
-
 namespace {
 
 // g_starts[k] is the file offset of line k * 300 + 1; g_next_line is the

@@ -1,34 +1,22 @@
 #pragma once
 // The chapter viewer: a buffer of up to 400 lines slid over the chapter in
-// steps of 300, a 24-row reading area and a status line below it.
-#include <cstdint>
+// steps of 300, a 24-row reading area and a status line below it.  The
+// buffer and its counters are in state.h.
+#include <cstddef>
 
-#include "reader/bounded.h"
+#include "reader/state.h"
 
 namespace vermo {
 
-inline constexpr int kBufferLines = 400;
-inline constexpr int kMoveLines = 300;    // lines a buffer move goes on or back
-inline constexpr int kNoEnd = 30000;      // LIMIT while the chapter's end is not in
-
-extern Bounded<80> THING[kBufferLines + 1];   // the buffer, 1-based
-extern int DC;                // buffer index of the page's bottom line
-extern int LIMIT;             // buffer index of the chapter's last line, or kNoEnd
-extern std::int64_t FILECOUNT;   // buffer index 1 holds file line FILECOUNT - 399
-extern bool MORE;             // lines may follow buffer index 400
-extern bool LESS;             // file lines lie before buffer index 1
-extern int REDUCE;            // lines the last backward move went back
-extern bool FIRSTTIME;        // the chapter's first page is still to be drawn
-
-void FIRSTINFO();
-void GETFIRST();
-void GETMORE();
-void GETLESS();
-void FIRSTDISPLAY();
-void DOSOMETHING();
-void DISPLAY();
-void MENUBAR();
-void WAIT();
+void FIRSTINFO();      // a chapter just opened: its first buffer, then the viewer until left
+void GETFIRST();       // fills the buffer from the chapter's first line
+void GETMORE();        // moves the buffer 300 lines on, reading the lines it gains
+void GETLESS();        // moves the buffer up to 300 lines back
+void FIRSTDISPLAY();   // the chapter's first page, drawn while the buffer still fills
+void DOSOMETHING();    // draws the page: the 24 lines ending at DC
+void DISPLAY();        // the viewer's key loop, until Esc or Q
+void MENUBAR();        // the status line of keys
+void WAIT();           // the status line's blinking loading message
 // Reads every waiting key; the last one read stays in U.
 void DISCARDKEYS();
 

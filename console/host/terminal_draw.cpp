@@ -1,0 +1,196 @@
+// The terminal platform's drawing: the TextScreen mirrored into the 80x25
+// field, centred in the border colour, its blinking cells flipped, and the
+// message a too small terminal gets instead.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/host/terminal.h"
+#include "console/host/terminal_glyphs.h"
+#include "console/host/terminal_signals.h"
+#include "console/host/terminal_writer.h"
+#include "console/platform/console_state.h"
+
+#include "console/host/terminal_curses.h"
+
+namespace con {
+
+void TerminalPlatform::apply_size() {
+    winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        // Curses keeps the size too: endwin leaves the cursor on the last row.
+        if (ws.ws_row != LINES || ws.ws_col != COLS) resize_term(ws.ws_row, ws.ws_col);
+    }
+    rows_ = LINES;
+    cols_ = COLS;
+    small_ = rows_ < kRows || cols_ < kCols;
+    top_ = small_ ? 0 : (rows_ - kRows) / 2;
+    left_ = small_ ? 0 : (cols_ - kCols) / 2;
+    full_redraw_ = true;
+    // The terminal may have reflowed whatever it showed: nothing is known.
+    out_->resize(rows_, cols_);
+}
+
+void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown) {
+    int fg = cell.fg();
+    int bg = cell.bg();
+    char32_t ch = static_cast<char32_t>(g_glyph[cell.ch]);
+    if (cell.blink() && !blink_shown) ch = U' ';
+    CellLook look;
+    switch (colours_) {
+    case Colours::Sixteen:
+        if (fg == 0 && bg == 0) {
+            fg = 7;
+            ch = U' ';
+        }
+        look.fg = static_cast<std::int8_t>(ansi16(fg));
+        look.bg = static_cast<std::int8_t>(kAnsi[bg]);
+        break;
+    case Colours::Eight:
+        if ((fg & 7) == 0 && bg == 0) {
+            // Black on black is a blank; grey on black is drawn plain
+            // white (bold black stays black on some terminals).
+            if (fg == 0) ch = U' ';
+            fg = 7;
+        }
+        look.bold = fg & 8;
+        look.fg = static_cast<std::int8_t>(kAnsi[fg & 7]);
+        look.bg = static_cast<std::int8_t>(kAnsi[bg]);
+        break;
+    case Colours::None:
+        // As on a monochrome adapter: light backgrounds (and dark text on
+        // any background) in reverse video, bright text in bold.
+        look.bold = fg & 8;
+        look.rev = bg != 0 && (bg == 7 || (fg & 7) == 0);
+        break;
+    }
+    out_->put(top_ + index / kCols, left_ + index % kCols, ch, look);
+}
+
+void TerminalPlatform::paint_border(bool whole_screen) {
+    int b = screen().border();
+    CellLook look;
+    if (colours_ == Colours::Sixteen && border_pairs_) {
+        look = {COLOR_WHITE, static_cast<std::int8_t>(ansi16(b & 15)), false, false};
+    } else if (colours_ != Colours::None) {
+        look = {COLOR_WHITE, static_cast<std::int8_t>(kAnsi[b & 7]), false, false};
+    }
+    // Blanking the screen in the border's colour leaves only the field to draw.
+    if (whole_screen) out_->clear(look);
+    for (int r = 0; r < rows_; ++r) {
+        bool field_row = r >= top_ && r < top_ + kRows;
+        for (int c = 0; c < cols_; ++c) {
+            if (field_row && c >= left_ && c < left_ + kCols) {
+                c = left_ + kCols - 1;
+                continue;
+            }
+            out_->put(r, c, U' ', look);
+        }
+    }
+    drawn_border_ = b;
+}
+
+void TerminalPlatform::paint_small_message() {
+    out_->clear({});
+    char size[48];
+    std::snprintf(size, sizeof size, "to at least 80 x 25 (now %d x %d)", cols_, rows_);
+    std::string whole = std::string("Please enlarge the terminal ") + size;
+    std::vector<std::string> texts;
+    if (static_cast<int>(whole.size()) <= cols_) {
+        texts = {whole};
+    } else {
+        texts = {"Please enlarge the terminal", size};
+    }
+    texts.push_back("Ctrl-C ends the program");
+    int row = std::max(0, (rows_ - static_cast<int>(texts.size())) / 2);
+    for (const std::string& text : texts) {
+        int len = static_cast<int>(text.size());
+        int col = std::max(0, (cols_ - len) / 2);
+        for (int i = 0; i < len && col + i < cols_; ++i)
+            out_->put(row, col + i, static_cast<unsigned char>(text[static_cast<std::size_t>(i)]), {});
+        ++row;
+    }
+    out_->want_cursor(false);
+    out_->flush(std::min(row - 1, rows_ - 1), 0);
+}
+
+void TerminalPlatform::hold_while_small() {
+    // The program is held while its screen cannot be shown; keys typed
+    // meanwhile are dropped (push_keys), but Ctrl-C lets the user out.
+    bool shown = false;
+    while (small_) {
+        if (!shown) {
+            paint_small_message();
+            shown = true;
+        }
+        wait_input(kUnitsPerSecond);
+        if (catch_up_with_host()) shown = false;
+        read_input();
+        push_keys();
+    }
+    full_redraw_ = true;
+}
+
+bool TerminalPlatform::catch_up_with_host() {
+    const bool resumed = g_resumed;
+    if (resumed) {
+        g_resumed = 0;
+        write_all(resume_);
+    }
+    if (!resumed && !g_resized) return false;
+    g_resized = 0;
+    apply_size();
+    return true;
+}
+
+void TerminalPlatform::update_terminal() {
+    catch_up_with_host();
+    if (small_) hold_while_small();
+
+    const TextScreen& s = screen();
+    const bool phase = (now() / kBlinkHalf) % 2 == 0;
+    const bool full = full_redraw_;
+    const bool changed = full || s.generation() != drawn_generation_;
+    const bool flip = blinking_ > 0 && phase != drawn_phase_;
+    const int crow = s.abs_row();
+    const int ccol = std::min(s.abs_col(), kCols);
+    const bool moved = crow != cursor_row_ || ccol != cursor_col_;
+    const bool border = s.border() != drawn_border_;
+    const bool cursor_seen = s.cursor_shown() != out_->cursor_wanted();
+    if (!changed && !flip && !moved && !border && !cursor_seen) return;
+    out_->want_cursor(s.cursor_shown());
+
+    if (full || border) paint_border(full);
+    // A program that rewrites the same text moves the generation without
+    // changing a cell: then nothing reaches the terminal.
+    bool painted = full || border;
+    if (changed || flip) {
+        const CellGrid& cells = s.cells();
+        int blinking = 0;
+        bool content = false;
+        for (int i = 0; i < kRows * kCols; ++i) {
+            const Cell& c = cells[i];
+            if (c.blink()) ++blinking;
+            bool differs = !(c == drawn_[i]);
+            if (full || differs || (c.blink() && flip)) {
+                paint_cell(i, c, phase);
+                drawn_[i] = c;
+                painted = true;
+                content = content || differs;
+            }
+        }
+        blinking_ = blinking;
+        drawn_phase_ = phase;
+        drawn_generation_ = s.generation();
+        if (content) quiet_since_ = now();
+    }
+    full_redraw_ = false;
+    if (!painted && !moved && !cursor_seen) return;
+    cursor_row_ = crow;
+    cursor_col_ = ccol;
+    out_->flush(top_ + crow - 1, left_ + ccol - 1);
+}
+
+}  // namespace con

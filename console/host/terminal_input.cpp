@@ -1,0 +1,168 @@
+// The terminal platform's keys and waits: bytes read from standard input
+// and decoded into the key buffer, and every wait of the program spent
+// blocked in ppoll() until a key, a signal, a blink or its time.
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "console/console.h"
+#include "console/host/terminal.h"
+#include "console/host/terminal_signals.h"
+#include "console/platform/console_state.h"
+#include "console/sound/audio.h"
+#include "console/sound/host.h"
+
+namespace con {
+namespace {
+
+constexpr Time kSecond = kUnitsPerSecond;
+// A wait with no end but a key (or a signal, a blink, a pending Esc).
+constexpr Time kForever = std::numeric_limits<Time>::max();
+// The pause of an empty poll, while anything is going on (a key or a change
+// on the screen within kQuietAfter, a sound): short, since the program may
+// have work to do between its polls.
+constexpr Time kIdlePoll = 2 * kUnitsPerMs;
+// Once all is quiet, a polling program only waits for a key, which ends the
+// pause at once: a long pause costs no key latency, only wakeups.
+constexpr Time kQuietPoll = 50 * kUnitsPerMs;
+constexpr Time kQuietAfter = kSecond;
+// Key checks in a row, with no wait between, that make a busy loop.
+constexpr int kSpinChecks = 1000;
+// Checks closer together than this count as one run.
+constexpr Time kSpinGap = 20 * kUnitsPerMs / 1000;
+
+}  // namespace
+
+bool TerminalPlatform::read_input() {
+    decoded_.clear();
+    decoded_pasted_.clear();
+    char buf[512];
+    for (;;) {
+        pollfd pfd {STDIN_FILENO, POLLIN, 0};
+        int n = poll(&pfd, 1, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (pfd.revents & (POLLIN | POLLHUP | POLLERR)) {
+            ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got <= 0) {
+                // The terminal has gone: nobody can see or type any more.
+                end_program(128 + SIGHUP);
+            }
+            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)), now(), decoded_, &decoded_pasted_);
+            if (static_cast<std::size_t>(got) < sizeof buf) break;
+        } else {
+            break;
+        }
+    }
+    decoder_.expire(now(), decoded_, &decoded_pasted_);
+    return !decoded_.empty();
+}
+
+bool TerminalPlatform::expire_keys() {
+    decoded_.clear();
+    decoded_pasted_.clear();
+    decoder_.expire(now(), decoded_, &decoded_pasted_);
+    return !decoded_.empty();
+}
+
+void TerminalPlatform::push_keys() {
+    // A typed Ctrl-C ends the programs that do not use it as a key, as it
+    // ends other terminal programs, and any program while it cannot be seen.
+    for (std::size_t i = 0; i < decoded_.size(); ++i)
+        if (decoded_[i].is(3) && !decoded_pasted_[i] && (ctrl_c_ends_ || small_)) interrupt();
+    // Keys typed at the message for a small terminal would act unseen.
+    if (small_) {
+        decoded_.clear();
+        decoded_pasted_.clear();
+    }
+    if (!decoded_.empty()) quiet_since_ = now();
+    // Keys beyond the buffer's room are dropped there, as the PC dropped
+    // what came while its buffer was full.
+    for (std::size_t i = 0; i < decoded_.size(); ++i) keys().push(decoded_[i], decoded_pasted_[i]);
+    decoded_.clear();
+    decoded_pasted_.clear();
+}
+
+bool TerminalPlatform::wait_input(Time wait) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    // Rounded up: waking a little early would only cost another round.
+    // Without the self-pipe a signal could not end a wait for ever.
+    const bool forever = wait == kForever && g_wake[0] >= 0;
+    std::uint64_t ns = (std::min<Time>(wait, 3600 * kSecond) * 100000 + 119317) / 119318;
+    timespec ts {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    int n = ppoll(fds, g_wake[0] >= 0 ? 2 : 1, forever ? nullptr : &ts, nullptr);
+    if (n > 0 && g_wake[0] >= 0 && (fds[1].revents & POLLIN)) {
+        char drain[64];
+        while (read(g_wake[0], drain, sizeof drain) > 0) {
+        }
+    }
+    return n > 0 && (fds[0].revents != 0);
+}
+
+bool TerminalPlatform::user_turn() {
+    update_terminal();
+    bool got = read_input();
+    push_keys();
+    return got;
+}
+
+void TerminalPlatform::take_arrived_keys() {
+    // The screen is brought up to date as at a key check: a program that
+    // discards keys between long stretches of work shows what it is doing.
+    user_turn();
+}
+
+void TerminalPlatform::empty_key_check() {
+    // A key check returns at once, but a loop that does nothing else must not
+    // spin a core: after a run of checks that follow each other closely,
+    // each further one waits a moment for input (a key ends it at once).
+    // Checks with real work between them (a chapter's buffer moving on)
+    // never wait.
+    if (now() - last_empty_check_ >= kSpinGap) empty_checks_ = 0;
+    if (++empty_checks_ >= kSpinChecks) {
+        if (wait_input(poll_pause(now()))) {
+            read_input();
+            push_keys();
+        } else if (expire_keys()) {
+            push_keys();
+        }
+    }
+    last_empty_check_ = now();
+}
+
+
+Time TerminalPlatform::poll_pause(Time now) const {
+    const bool sound = sound_host::busy() || sound::generator_divisor() != 0;
+    return now >= quiet_since_ + kQuietAfter && !sound ? kQuietPoll : kIdlePoll;
+}
+
+void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
+    empty_checks_ = 0;
+    update_terminal();
+    Time t = now();
+    // An empty poll's pause: long enough that a program polling for keys
+    // costs next to nothing, and a key still ends it at once.
+    if (wake_on_key && until <= t + kUnitsPerMs) until = t + poll_pause(t);
+    // Nothing wakes the program but what it waits for and what must be
+    // shown or settled meanwhile: a key, a signal, a blink, a pending Esc.
+    while (t < until) {
+        Time wake = until;
+        if (auto d = decoder_.deadline()) wake = std::min(wake, std::max(*d, t));
+        if (blinking_ > 0) wake = std::min(wake, (t / kBlinkHalf + 1) * kBlinkHalf);
+        bool input = wait_input(wake == kForever ? kForever : wake - t);
+        bool got = input ? read_input() : expire_keys();
+        push_keys();
+        if (got && wake_on_key) return;
+        if (g_resized || g_resumed || (blinking_ > 0 && ((now() / kBlinkHalf) % 2 == 0) != drawn_phase_))
+            update_terminal();
+        t = now();
+    }
+}
+
+}  // namespace con

@@ -1,0 +1,116 @@
+// The terminal's signals: an end, a crash, a resize, a stop and a resume,
+// each of which puts the terminal back or brings the program's modes again.
+#include "console/host/terminal_signals.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace con {
+
+termios g_saved_modes;
+volatile sig_atomic_t g_have_modes = 0;
+termios g_program_modes;
+volatile sig_atomic_t g_have_program_modes = 0;
+char g_reset[256];
+volatile sig_atomic_t g_reset_len = 0;
+int g_wake[2] = {-1, -1};
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_resumed = 0;
+
+namespace {
+
+void wake_main() {
+    if (g_wake[1] >= 0) {
+        char b = 0;
+        ssize_t r = write(g_wake[1], &b, 1);
+        (void)r;
+    }
+}
+
+void restore_from_handler() {
+    if (g_reset_len > 0) {
+        ssize_t r = write(STDOUT_FILENO, g_reset, static_cast<size_t>(g_reset_len));
+        (void)r;
+    }
+    if (g_have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
+}
+
+void on_terminate(int sig) {
+    restore_from_handler();
+    _exit(128 + sig);
+}
+
+void on_crash(int sig) {
+    // SA_RESETHAND has put the default action back: re-raising it gives the
+    // usual core dump and exit status.
+    restore_from_handler();
+    raise(sig);
+}
+
+void on_resize(int) {
+    int saved = errno;
+    g_resized = 1;
+    wake_main();
+    errno = saved;
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
+    sigaction(sig, &sa, nullptr);
+}
+
+// A stop (kill -TSTP, job control): the terminal is handed back as it was
+// before the program, then the process stops for real.
+void on_stop(int sig) {
+    int saved = errno;
+    restore_from_handler();
+    install(sig, SIG_DFL, 0);
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, sig);
+    pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+    raise(sig);
+    // Continued here, after on_continue has run.
+    install(sig, on_stop, 0);
+    errno = saved;
+}
+
+// A resume (fg, kill -CONT), with or without a stop of ours before it: the
+// program's modes at once, so that keys typed now are not echoed; the
+// screen is redrawn whole where the program next looks at the terminal.
+void on_continue(int) {
+    int saved = errno;
+    if (g_have_program_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_program_modes);
+    g_resumed = 1;
+    wake_main();
+    errno = saved;
+}
+
+}  // namespace
+
+void add_reset(std::string_view s) {
+    std::size_t have = static_cast<std::size_t>(g_reset_len);
+    if (have + s.size() >= sizeof g_reset) return;
+    std::memcpy(g_reset + have, s.data(), s.size());
+    g_reset_len = static_cast<sig_atomic_t>(have + s.size());
+}
+
+void install_signal_handlers() {
+    // The key signals cannot come from the keyboard in raw mode.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(sig, on_terminate, 0);
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+        install(sig, on_crash, SA_RESETHAND | SA_NODEFER);
+    install(SIGWINCH, on_resize, SA_RESTART);
+    install(SIGTSTP, on_stop, 0);
+    install(SIGCONT, on_continue, SA_RESTART);
+    // A spooler that goes away must give a failed write, not end us.
+    install(SIGPIPE, SIG_IGN, 0);
+}
+
+}  // namespace con

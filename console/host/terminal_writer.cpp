@@ -1,0 +1,311 @@
+// The cell writer: what the terminal shows, and the least that changes it.
+#include "console/host/terminal_writer.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "console/screen/cp437.h"
+
+#include "console/host/terminal_curses.h"
+
+namespace con {
+namespace {
+
+// tputs hands each byte to a plain function: this is where they go.
+std::string* g_sink = nullptr;
+int to_sink(int c) {
+    g_sink->push_back(static_cast<char>(c));
+    return c;
+}
+
+// Colour changes of the form ESC [ numbers m can share one sequence.
+bool plain_sgr(std::string_view s) {
+    if (s.size() < 4 || s.substr(0, 2) != "\x1b[" || s.back() != 'm') return false;
+    return s.substr(2, s.size() - 3).find_first_not_of("0123456789;") == std::string_view::npos;
+}
+
+// The older setf/setb number the colours with blue and red (and cyan and
+// yellow) swapped.
+int old_colour_number(int c) { return (c & 10) | ((c & 1) << 2) | ((c & 4) >> 2); }
+
+}  // namespace
+
+std::string expand(const char* s) {
+    std::string out;
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return out;
+    g_sink = &out;
+    tputs(s, 1, to_sink);
+    g_sink = nullptr;
+    return out;
+}
+
+const char* capability(const char* name) {
+    char* s = tigetstr(name);
+    return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+void write_all(std::string_view s) {
+    while (!s.empty()) {
+        ssize_t n = write(STDOUT_FILENO, s.data(), s.size());
+        if (n > 0) {
+            s.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd pfd {STDOUT_FILENO, POLLOUT, 0};
+            poll(&pfd, 1, 100);
+        } else {
+            return;   // the terminal has gone
+        }
+    }
+}
+
+TermWriter::TermWriter(bool colours) {
+    cup_ = capability("cup");
+    hpa_ = capability("hpa");
+    cuf_ = capability("cuf");
+    cub_ = capability("cub");
+    ech_ = capability("ech");
+    cub1_ = expand(capability("cub1"));
+    el_ = expand(capability("el"));
+    clear_ = expand(capability("clear"));
+    sgr0_ = expand(capability("sgr0"));
+    op_ = expand(capability("op"));
+    // Bold and reverse can only be used where they can be turned off again.
+    if (!sgr0_.empty()) {
+        bold_ = expand(capability("bold"));
+        rev_ = expand(capability("rev"));
+    }
+    rmam_ = expand(capability("rmam"));
+    smam_ = expand(capability("smam"));
+    civis_ = expand(capability("civis"));
+    cnorm_ = expand(capability("cnorm"));
+    bce_ = tigetflag("bce") > 0;
+    corner_wraps_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    if (colours) {
+        const char* af = capability("setaf");
+        const char* ab = capability("setab");
+        bool old = af == nullptr || ab == nullptr;
+        if (old) {
+            af = capability("setf");
+            ab = capability("setb");
+        }
+        if (af != nullptr && ab != nullptr) {
+            for (int c = 0; c < 16; ++c) {
+                int n = old ? old_colour_number(c) : c;
+                setaf_[c] = expand(tiparm(af, n));
+                setab_[c] = expand(tiparm(ab, n));
+            }
+        }
+    }
+}
+
+void TermWriter::resize(int rows, int cols) {
+    rows_ = std::max(rows, 1);
+    cols_ = std::max(cols, 1);
+    std::size_t n = static_cast<std::size_t>(rows_ * cols_);
+    shown_.assign(n, Shown{});
+    target_.assign(n, Shown{U' ', {}});
+    dirty_.assign(static_cast<std::size_t>(rows_), {0, cols_ - 1});
+    crow_ = ccol_ = -1;
+    cursor_seen_ = -1;
+}
+
+void TermWriter::clear(CellLook blank) {
+    if (clear_.empty()) {
+        for (int r = 0; r < rows_; ++r) {
+            for (int c = 0; c < cols_; ++c) target(r, c) = {U' ', blank};
+            dirty_[static_cast<std::size_t>(r)] = {0, cols_ - 1};
+        }
+        return;
+    }
+    if (!bce_) blank.bg = -1;
+    set_look({U' ', blank});
+    out_ += clear_;
+    Shown now {U' ', {-1, bce_ ? cur_.bg : std::int8_t(-1), false, false}};
+    std::fill(shown_.begin(), shown_.end(), now);
+    std::fill(target_.begin(), target_.end(), now);
+    for (auto& d : dirty_) d = {cols_, -1};
+    crow_ = ccol_ = 0;   // clear also homes the cursor
+}
+
+void TermWriter::put(int row, int col, char32_t ch, CellLook look) {
+    if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
+    // Never a control character: it would act instead of showing.
+    if (ch < 0x20 || (ch >= 0x7f && ch < 0xa0)) ch = U'?';
+    if (!has_colours()) look.fg = look.bg = -1;
+    if (bold_.empty()) look.bold = false;
+    if (rev_.empty()) look.rev = false;
+    Shown& t = target(row, col);
+    t = {ch, look};
+    if (same(shown(row, col), t)) return;
+    auto& d = dirty_[static_cast<std::size_t>(row)];
+    d.first = std::min(d.first, col);
+    d.second = std::max(d.second, col);
+}
+
+void TermWriter::flush(int row, int col) {
+    // Hidden before the cells are drawn, shown once it is in place.
+    if (!want_cursor_ && cursor_seen_ != 0) {
+        out_ += civis_;
+        cursor_seen_ = 0;
+    }
+    for (int r = 0; r < rows_; ++r) {
+        auto& d = dirty_[static_cast<std::size_t>(r)];
+        for (int c = d.first; c <= d.second && c < cols_;) {
+            if (same(shown(r, c), target(r, c))) ++c;
+            else c = draw(r, c);
+        }
+        d = {cols_, -1};
+    }
+    move_to(std::clamp(row, 0, rows_ - 1), std::clamp(col, 0, cols_ - 1));
+    if (want_cursor_ && cursor_seen_ != 1) {
+        out_ += cnorm_;
+        cursor_seen_ = 1;
+    }
+    write_all(out_);
+    out_.clear();
+}
+
+void TermWriter::reset_attributes() {
+    if (!cur_known_ || !(cur_ == CellLook{})) out_ += sgr0_.empty() ? op_ : sgr0_;
+    cur_ = {};
+    cur_known_ = true;
+    if (cursor_seen_ != 1) out_ += cnorm_;
+    cursor_seen_ = 1;
+    write_all(out_);
+    out_.clear();
+}
+
+int TermWriter::draw(int row, int col) {
+    const Shown& t = target(row, col);
+    // A run of blanks may be cheaper erased than written.
+    if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg)) {
+        int end = col, last = col;
+        for (; end < cols_; ++end) {
+            const Shown& e = target(row, end);
+            if (e.ch != U' ' || e.look.rev || e.look.bg != t.look.bg) break;
+            if (!same(shown(row, end), e)) last = end;
+        }
+        std::size_t spaces = static_cast<std::size_t>(last - col + 1);
+        if (end == cols_ && !el_.empty() && el_.size() < spaces) {
+            erase(row, col, cols_ - col, el_);
+            return cols_;
+        }
+        if (ech_ != nullptr && spaces > 8) {
+            int n = last - col + 1;
+            std::string seq = expand(tiparm(ech_, n));
+            // Erasing leaves the cursor where it was: moving on costs too.
+            std::size_t on = cuf_ ? expand(tiparm(cuf_, n)).size() : 8;
+            if (seq.size() + on < spaces) {
+                erase(row, col, n, seq);
+                return col + n;
+            }
+        }
+    }
+    bool corner = row == rows_ - 1 && col == cols_ - 1;
+    if (corner && corner_wraps_) {
+        // The cursor would wrap and scroll the screen: write it with the
+        // margin off, or erase it; else it is left.
+        if (rmam_.empty() || smam_.empty()) {
+            if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg) && !el_.empty()) erase(row, col, 1, el_);
+            return col + 1;
+        }
+        move_to(row, col);
+        set_look(t);
+        out_ += rmam_;
+        append_utf8(out_, t.ch);
+        out_ += smam_;
+    } else {
+        move_to(row, col);
+        set_look(t);
+        append_utf8(out_, t.ch);
+    }
+    shown(row, col) = {t.ch, cur_};
+    // At the last column the cursor waits at the margin, or has wrapped.
+    if (++ccol_ >= cols_) crow_ = ccol_ = -1;
+    return col + 1;
+}
+
+void TermWriter::erase(int row, int col, int n, const std::string& seq) {
+    move_to(row, col);
+    set_look(target(row, col));
+    out_ += seq;
+    for (int c = col; c < col + n; ++c) shown(row, c) = {U' ', {-1, cur_.bg, false, false}};
+}
+
+void TermWriter::move_to(int row, int col) {
+    if (row == crow_ && col == ccol_) return;
+    std::string best = expand(tiparm(cup_, row, col));
+    if (row == crow_ && ccol_ >= 0) {
+        auto consider = [&](std::string s) {
+            if (!s.empty() && s.size() < best.size()) best = std::move(s);
+        };
+        if (hpa_) consider(expand(tiparm(hpa_, col)));
+        if (col > ccol_) {
+            if (cuf_) consider(expand(tiparm(cuf_, col - ccol_)));
+            // Writing again what the cells between show, if that needs no
+            // change of attributes.
+            std::string again;
+            bool ok = cur_known_;
+            for (int c = ccol_; ok && c < col && again.size() < best.size(); ++c) {
+                const Shown& s = shown(row, c);
+                ok = same(s, {s.ch, cur_});
+                append_utf8(again, s.ch);
+            }
+            if (ok) consider(std::move(again));
+        } else {
+            if (col == ccol_ - 1) consider(cub1_);
+            if (cub_) consider(expand(tiparm(cub_, ccol_ - col)));
+        }
+    }
+    out_ += best;
+    crow_ = row;
+    ccol_ = col;
+}
+
+void TermWriter::set_look(const Shown& cell) {
+    const CellLook& want = cell.look;
+    // A blank's foreground (and bold) cannot be seen; in reverse video its
+    // background cannot.
+    const bool fg_free = cell.ch == U' ' && !want.rev;
+    const bool bg_free = cell.ch == U' ' && want.rev;
+    sgr_at_ = std::string::npos;
+    if (!cur_known_ || (cur_.rev && !want.rev) || (cur_.bold && !want.bold && !fg_free) ||
+        (!fg_free && want.fg < 0 && cur_.fg >= 0) || (!bg_free && want.bg < 0 && cur_.bg >= 0)) {
+        out_ += sgr0_.empty() ? op_ : sgr0_;
+        cur_ = {};
+        cur_known_ = true;
+    }
+    if (want.bold && !cur_.bold && !fg_free) {
+        add_sgr(bold_);
+        cur_.bold = true;
+    }
+    if (want.rev && !cur_.rev) {
+        add_sgr(rev_);
+        cur_.rev = true;
+    }
+    if (!fg_free && want.fg != cur_.fg) {
+        add_sgr(setaf_[want.fg & 15]);
+        cur_.fg = want.fg;
+    }
+    if (!bg_free && want.bg != cur_.bg) {
+        add_sgr(setab_[want.bg & 15]);
+        cur_.bg = want.bg;
+    }
+}
+
+void TermWriter::add_sgr(const std::string& seq) {
+    bool plain = plain_sgr(seq);
+    if (plain && sgr_at_ == out_.size()) {
+        out_.back() = ';';
+        out_.append(seq, 2);
+    } else {
+        out_ += seq;
+    }
+    sgr_at_ = plain ? out_.size() : std::string::npos;
+}
+
+}  // namespace con

@@ -1,0 +1,99 @@
+#pragma once
+// The terminal's cell writer.  Curses is asked only for the terminal's
+// strings; the cells are written here, so that an update sends just what
+// changed and leaves the attributes as they are (curses turns them off after
+// every update, which nearly doubles what a changed cell costs).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace con {
+
+// A terminfo string as the terminal is sent it (padding applied); empty for
+// a capability the terminal lacks.
+std::string expand(const char* s);
+// The terminal's string for a capability, nullptr when it has none.
+const char* capability(const char* name);
+// Writes all of s to the terminal, waiting out a full output queue; stops
+// when the terminal has gone.
+void write_all(std::string_view s);
+
+// How a cell looks: colours in the terminal's numbering (-1 is the
+// terminal's own colour), bold, reverse video.
+struct CellLook {
+    std::int8_t fg = -1, bg = -1;
+    bool bold = false, rev = false;
+    bool operator==(const CellLook&) const = default;
+};
+
+// Keeps what the terminal shows (every cell, the cursor, the attributes in
+// force) and sends, for each update, the cells that look different, the
+// cursor moved and the attributes changed only where that is needed, in one
+// write().
+class TermWriter {
+public:
+    explicit TermWriter(bool colours);
+    bool has_colours() const { return !setaf_[0].empty(); }
+    // A new size: nothing on the terminal is known any more.
+    void resize(int rows, int cols);
+    // Blanks the screen: in `blank`'s colour where the terminal erases in
+    // the current background, else in its own.
+    void clear(CellLook blank);
+    void put(int row, int col, char32_t ch, CellLook look);
+    // Whether the cursor is to be seen after the next flush.
+    void want_cursor(bool shown) { want_cursor_ = shown; }
+    bool cursor_wanted() const { return want_cursor_; }
+    // Sends what differs and leaves the cursor at (row, col).
+    void flush(int row, int col);
+    // Attributes off and the cursor shown, before the terminal is handed back.
+    void reset_attributes();
+
+private:
+    struct Shown {
+        char32_t ch = 0;   // 0: not known
+        CellLook look;
+    };
+    // A blank shows only its background (its foreground, in reverse video).
+    static bool same(const Shown& a, const Shown& b) {
+        if (a.ch != b.ch || a.ch == 0) return false;
+        if (a.ch != U' ') return a.look == b.look;
+        if (a.look.rev != b.look.rev) return false;
+        return a.look.rev ? a.look.fg == b.look.fg && a.look.bold == b.look.bold : a.look.bg == b.look.bg;
+    }
+    bool can_erase(int bg) const { return bce_ || bg < 0; }
+    // Draws from the differing cell at (row, col); returns the column to go on from.
+    int draw(int row, int col);
+    void erase(int row, int col, int n, const std::string& seq);
+    void move_to(int row, int col);
+    void set_look(const Shown& cell);
+    void add_sgr(const std::string& seq);
+    Shown& shown(int row, int col) { return shown_[static_cast<std::size_t>(row * cols_ + col)]; }
+    Shown& target(int row, int col) { return target_[static_cast<std::size_t>(row * cols_ + col)]; }
+
+    // The terminal's strings.
+    const char* cup_ = nullptr;
+    const char* hpa_ = nullptr;
+    const char* cuf_ = nullptr;
+    const char* cub_ = nullptr;
+    const char* ech_ = nullptr;
+    std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, rmam_, smam_, civis_, cnorm_;
+    std::array<std::string, 16> setaf_, setab_;
+    bool bce_ = false;
+    bool corner_wraps_ = false;   // writing the last cell would scroll
+
+    int rows_ = 0, cols_ = 0;
+    std::vector<Shown> shown_, target_;
+    std::vector<std::pair<int, int>> dirty_;   // per row, the columns to look at
+    int crow_ = -1, ccol_ = -1;                // the cursor, -1: not known
+    bool want_cursor_ = false;
+    int cursor_seen_ = -1;                     // the cursor shown (1) or hidden (0), -1: not known
+    CellLook cur_;
+    bool cur_known_ = false;
+    std::size_t sgr_at_ = std::string::npos;   // where a joinable sequence ends out_
+    std::string out_;
+};
+
+}  // namespace con

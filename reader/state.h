@@ -1,0 +1,67 @@
+#pragma once
+// The reader's program-level state, one section a concern: the colours, the
+// key code every key loop shares, the book and its menu, the file open, the
+// viewer's buffer and its counters, and the sound switch.  The routines
+// that work on them are declared in the headers named in each section.
+#include <cstdint>
+
+#include "console/files.h"
+#include "reader/bounded.h"
+
+namespace vermo {
+
+// ---- the colours (menumake.h draws with them) -------------------------------
+// Colour numbers 0-15 (backgrounds show their low three bits); the viewer's
+// F3-F10 and arrow keys change them, wrapping at either end.
+extern std::int16_t MAINTEXT;   // text of the menu screen and the reading area
+extern std::int16_t MAINBACK;   // background of the menu screen and the reading area
+extern std::int16_t WINTEXT;    // text of the boxes and the status line
+extern std::int16_t WINBACK;    // background of the boxes and the status line
+extern std::int16_t BORDER;     // the boxes' frames
+
+// ---- the key code -----------------------------------------------------------
+extern std::uint8_t U;          // the key just read, as every key loop tests it
+inline constexpr std::uint8_t kNoKey = '~';   // U when there is no key to act on
+
+// ---- the book and its menu (config.h reads it, menumake.h shows it) ---------
+inline constexpr int kMaxChapters = 20;   // chapter lines BOOK.CFG holds
+inline constexpr int kMaxEntries = 40;    // room in MENUSTR
+// A menu entry holds up to 70 characters, so that the longest chapter
+// titles still fit framed and padded.
+using MenuEntry = Bounded<70>;
+
+extern Bounded<34> TITLESTR[6];        // title lines 1-5, padded alike
+extern std::uint8_t TITLELENGTH;       // their common length, 4-34
+extern bool CENTER;                    // menu entries centred ("center" in BOOK.CFG)
+extern MenuEntry MENUSTR[kMaxEntries + 1];   // the menu's entries, 1-based, QUIT last
+extern int TOTAL;                      // menu entries in use
+extern std::uint8_t MAXLENGTH;         // longest chapter title, at least 4
+extern std::int16_t MC;                // the selected entry, 1-based
+extern std::uint8_t PLACE;             // row of the menu box's top frame
+extern Bounded<12> FILENAME[kMaxChapters + 1];   // chapter k's file in slot k
+
+// ---- the file open (config.h) -----------------------------------------------
+extern std::int16_t CC;                // the FILENAME slot CHECKFILE opens
+extern con::InFile INFILE;             // BOOK.CFG, then each chapter
+extern Bounded<70> TEMPSTR;            // the line just read from INFILE
+
+// ---- the viewer's buffer and its counters (viewer.h) ------------------------
+// Up to 400 lines of the chapter are held; the buffer slides over it in
+// steps of 300, and the page shows the 24 lines that end at DC.
+inline constexpr int kBufferLines = 400;
+inline constexpr int kMoveLines = 300;    // lines a buffer move goes on or back
+inline constexpr int kNoEnd = 30000;      // LIMIT while the chapter's end is not in
+
+extern Bounded<80> THING[kBufferLines + 1];   // the buffer, 1-based
+extern int DC;                  // buffer index of the page's bottom line
+extern int LIMIT;               // buffer index of the chapter's last line, or kNoEnd
+extern std::int64_t FILECOUNT;  // buffer index 1 holds file line FILECOUNT - 399
+extern bool MORE;               // lines may follow buffer index 400
+extern bool LESS;               // file lines lie before buffer index 1
+extern int REDUCE;              // lines the last backward move went back
+extern bool FIRSTTIME;          // the chapter's first page is still to be drawn
+
+// ---- the sound switch (music.h) ---------------------------------------------
+extern bool MUSICON;            // the sound effects play; T turns them off and on
+
+}  // namespace vermo
