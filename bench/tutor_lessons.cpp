@@ -4,10 +4,12 @@
 //     user typing "1" and a space in turn every 5 ms, which answers every
 //     prompt and question at once and nothing else;
 //   - the song alone (the song screen and its 51 bars, no key typed) on a
-//     real terminal: its length and its CPU time, against a peer started
-//     beside it for the same time, a program idling in a poll_key loop.
+//     real terminal: its length and its CPU time, against two peers started
+//     beside it: the same number of notes of the same lengths played with
+//     nothing drawn (what the sound player costs), and a program idling in
+//     a poll_key loop for the song's length.
 // Usage: bench_tutor_lessons [ROUNDS [SECTION...]]   (default 3 rounds;
-// sections 1-6, default all)
+// sections 1-6, default all; "-" for none: the song only)
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "console/host/run_real.h"
 #include "console/platform/platform.h"
 #include "console/platform/virtual_platform.h"
+#include "console/sound.h"
 #include "tutor/section5.h"
 #include "tutor/sections.h"
 
@@ -61,6 +65,13 @@ void song_main() {
     tutor::play_song();
     report(seconds_since(start));
     con::delay_ms(300);   // the final note dies away
+}
+
+// The song's 306 picked notes and its final bass note, nothing drawn.
+void notes_main() {
+    for (int i = 0; i < 51 * 6; ++i) con::play_music("mfT60l15o0g");
+    con::play_music("mfT60l18o0g");
+    con::delay_ms(300);
 }
 
 void idle_main() {
@@ -187,7 +198,8 @@ int main(int argc, char** argv) {
         int s = std::atoi(argv[i]);
         if (s >= 1 && s <= 6) sections.push_back(s);
     }
-    if (sections.empty()) sections = {1, 2, 3, 4, 5, 6};
+    if (sections.empty() && !(argc > 2 && std::strcmp(argv[2], "-") == 0))
+        sections = {1, 2, 3, 4, 5, 6};
 
     std::printf("lessons run straight through (\"1\" and a space typed in turn):\n");
     std::printf("  %-9s %10s %14s %14s\n", "section", "virtual s", "real s (min)", "real s (med)");
@@ -201,25 +213,29 @@ int main(int argc, char** argv) {
     }
 
     const double song_virtual = virtual_song_length();
-    std::printf("the song alone, no key typed (virtual %.3f s), beside an idle poll_key loop:\n",
+    std::printf("the song alone, no key typed (virtual %.3f s), beside its notes with nothing"
+                " drawn and an idle poll_key loop:\n",
                 song_virtual);
-    std::vector<double> lengths, song_cpu, idle_cpu;
+    std::vector<double> lengths, song_cpu, notes_cpu, idle_cpu;
     for (int r = 0; r < rounds; ++r) {
         g_idle_seconds = song_virtual;
-        auto done = drive({start_on_pty(song_main), start_on_pty(idle_main)}, false);
+        auto done = drive({start_on_pty(song_main), start_on_pty(notes_main), start_on_pty(idle_main)},
+                          false);
         lengths.push_back(done[0].length_s);
-        song_cpu.push_back(100.0 * done[0].cpu_s / done[0].length_s);
-        idle_cpu.push_back(100.0 * done[1].cpu_s / song_virtual);
-        std::printf("  round %d: %.3f s long; CPU %.3f s (%.2f %% of a core), idle peer %.3f s (%.2f %%)\n",
+        song_cpu.push_back(100.0 * done[0].cpu_s / song_virtual);
+        notes_cpu.push_back(100.0 * done[1].cpu_s / song_virtual);
+        idle_cpu.push_back(100.0 * done[2].cpu_s / song_virtual);
+        std::printf("  round %d: %.3f s long; CPU song %.3f s (%.2f %% of a core), notes alone %.3f s"
+                    " (%.2f %%), idle %.3f s (%.2f %%)\n",
                     r + 1, done[0].length_s, done[0].cpu_s, song_cpu.back(), done[1].cpu_s,
-                    idle_cpu.back());
+                    notes_cpu.back(), done[2].cpu_s, idle_cpu.back());
         std::fflush(stdout);
     }
     std::vector<double> ratios;
     for (std::size_t i = 0; i < song_cpu.size(); ++i)
-        ratios.push_back(idle_cpu[i] > 0 ? song_cpu[i] / idle_cpu[i] : 0);
+        ratios.push_back(notes_cpu[i] > 0 ? song_cpu[i] / notes_cpu[i] : 0);
     std::printf("song: length min %.3f s, median %.3f s; CPU min %.2f %%, median %.2f %% of a core;"
-                " song / idle peer min %.2f, median %.2f\n",
+                " song / its notes alone min %.2f, median %.2f\n",
                 minimum(lengths), median(lengths), minimum(song_cpu), median(song_cpu),
                 minimum(ratios), median(ratios));
     return 0;
