@@ -70,6 +70,20 @@ void write_at(int row, int col, std::string_view text, bool newline) {
     con::write_text(text, newline);
 }
 
+void write_lines(int first_row, int col, std::initializer_list<const char*> lines) {
+    int row = first_row;
+    for (const char* line : lines) write_at(row++, col, line);
+}
+
+void panel_lines(int first_row, std::initializer_list<const char*> lines) { write_lines(first_row, 47, lines); }
+
+void yellow_lines(int first_row, std::initializer_list<const char*> lines) {
+    con::set_colours(14, 1);
+    panel_lines(first_row, lines);
+}
+
+bool next_page() { return step_prompt_or_menu() == StepChoice::Continue; }
+
 void draw_text_panel() {
     con::set_colours(14, 1);
     write_at(2, 45, panel_top());

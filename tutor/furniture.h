@@ -12,6 +12,14 @@ enum class StepChoice { Continue, Menu, Repeat, ChordG, ChordC, ChordD };
 // move_cursor then write_text: how every element of the tutor is placed.
 void write_at(int row, int col, std::string_view text, bool newline = true);
 
+// Lines one below the other from first_row, each at col, in the colours set.
+void write_lines(int first_row, int col, std::initializer_list<const char*> lines);
+// The same in the text panel (column 47), and there in yellow on blue.
+void panel_lines(int first_row, std::initializer_list<const char*> lines);
+void yellow_lines(int first_row, std::initializer_list<const char*> lines);
+// A lesson's step to its next page: false when the user chose the menu.
+bool next_page();
+
 // Rows 2-20, columns 45-75, with its shadow; leaves 15 on 1.
 void draw_text_panel();
 

@@ -10,34 +10,16 @@
 namespace tutor {
 namespace {
 
-void lines_at(int first_row, int col, std::initializer_list<const char*> lines) {
-    int row = first_row;
-    for (const char* line : lines) write_at(row++, col, line);
-}
-
-// Panel text in the colours the panel leaves (bright white on blue).
-void white_lines(int first_row, std::initializer_list<const char*> lines) {
-    lines_at(first_row, 47, lines);
-}
-
-void yellow_lines(int first_row, std::initializer_list<const char*> lines) {
-    con::set_colours(14, 1);
-    lines_at(first_row, 47, lines);
-}
-
 // Black on cyan in the drawing area left of the panel.
 void drawing_lines(int first_row, std::initializer_list<const char*> lines) {
     con::set_colours(0, 3);
-    lines_at(first_row, 2, lines);
+    write_lines(first_row, 2, lines);
 }
 
 void clear_drawing_area(int width) {
     con::set_colours(0, 3);
     for (int row = 2; row <= 18; ++row) write_at(row, 2, std::string(width, ' '));
 }
-
-// The lesson's step: false when the user chose the menu.
-bool next_page() { return step_prompt_or_menu() == StepChoice::Continue; }
 
 // The figure climbs the cyan screen and greets the user from the top, as
 // often as the user presses R.
@@ -59,14 +41,14 @@ bool about_the_course() {
     con::set_colours(14, 3, 0);
     con::clear_screen();
     draw_text_panel();
-    white_lines(4, {"       SECTION 1         ", "     INTRODUCTION:-      "});
+    panel_lines(4, {"       SECTION 1         ", "     INTRODUCTION:-      "});
     if (!next_page()) return false;
     yellow_lines(7, {"You have chosen one of the", "very best computer-based",
                      "guitar teaching programs", "available to help you",
                      "learn to play."});
     if (!next_page()) return false;
     draw_text_panel();
-    white_lines(12, {"It will teach you all you", "need to know to begin",
+    panel_lines(12, {"It will teach you all you", "need to know to begin",
                      "playing the guitar."});
     if (!next_page()) return false;
     draw_text_panel();
@@ -77,7 +59,7 @@ bool about_the_course() {
 
 bool using_the_program(const std::string& greeting_name) {
     draw_text_panel();
-    white_lines(4, {"   Using this program:-  "});
+    panel_lines(4, {"   Using this program:-  "});
     if (!next_page()) return false;
     yellow_lines(7, {"The red box at the bottom", "left of the screen always",
                      "tells you what to do next.", "Usually you press the",
@@ -85,7 +67,7 @@ bool using_the_program(const std::string& greeting_name) {
                      "and choose another", "section."});
     if (!next_page()) return false;
     draw_text_panel();
-    white_lines(7, {"Sometimes other choices", "are offered, as they are",
+    panel_lines(7, {"Sometimes other choices", "are offered, as they are",
                     "now: the space bar to go", "on, or R to repeat what",
                     "you saw. Try pressing R."});
     greet(greeting_name);
@@ -104,13 +86,13 @@ bool using_the_program(const std::string& greeting_name) {
 // and the writer's advice to learn the conventional way.
 bool left_handed_players() {
     draw_text_panel();
-    white_lines(4, {"This tutor was written", "for the right-handed", "guitarist."});
+    panel_lines(4, {"This tutor was written", "for the right-handed", "guitarist."});
     if (!next_page()) return false;
     yellow_lines(8, {"If you play left-handed,", "you will have to turn",
                      "every diagram into its", "mirror image.", "Let me explain:-"});
     if (!next_page()) return false;
     draw_text_panel();
-    white_lines(4, {"The picture on the left", "shows the chord of G as a",
+    panel_lines(4, {"The picture on the left", "shows the chord of G as a",
                     "right-handed guitarist", "plays it. What the chart",
                     "means will be explained", "later in the program."});
     con::set_colours(0, 3);
@@ -134,7 +116,7 @@ bool left_handed_players() {
 
     clear_drawing_area(39);
     draw_text_panel();
-    white_lines(4, {"If you are left-handed,", "it would be well worth",
+    panel_lines(4, {"If you are left-handed,", "it would be well worth",
                     "trying to learn to play", "the conventional way,",
                     "right-handed, before you", "decide to turn every",
                     "chart round."});
@@ -157,7 +139,7 @@ bool left_handed_players() {
 void questions_ahead() {
     clear_drawing_area(42);
     draw_text_panel();
-    white_lines(4, {"Throughout the program you", "will be asked a series of",
+    panel_lines(4, {"Throughout the program you", "will be asked a series of",
                     "questions to test how well", "you have understood what",
                     "has been covered."});
     if (!next_page()) return;

@@ -32,19 +32,6 @@ const OpenString kStrings[] = {
 
 constexpr int kLetterRow = 7;
 
-void panel_lines(int first_row, std::initializer_list<const char*> lines) {
-    int row = first_row;
-    for (const char* line : lines) write_at(row++, 47, line);
-}
-
-void yellow_lines(int first_row, std::initializer_list<const char*> lines) {
-    con::set_colours(14, 1);
-    panel_lines(first_row, lines);
-}
-
-// The lesson's step: false when the user chose the menu.
-bool next_page() { return step_prompt_or_menu() == StepChoice::Continue; }
-
 // All six open strings in turn, each letter written as its note begins;
 // R plays them again over a fresh picture.
 void play_whole_guitar() {

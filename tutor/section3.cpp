@@ -16,18 +16,6 @@ namespace {
 constexpr int kPanelCol = 47;
 constexpr int kMarkerRow = 10;   // under the lesson chart at row 3, column 15
 
-void write_lines(int first_row, std::initializer_list<const char*> lines) {
-    int row = first_row;
-    for (const char* line : lines) write_at(row++, kPanelCol, line);
-}
-
-void yellow_lines(int first_row, std::initializer_list<const char*> lines) {
-    con::set_colours(14, 1);
-    write_lines(first_row, lines);
-}
-
-bool next_page() { return step_prompt_or_menu() == StepChoice::Continue; }
-
 // One string of a sounding: its music and the column of its star.
 struct SoundedString {
     const char* music;
@@ -79,7 +67,7 @@ bool introduction() {
                      "guitar is perfectly in", "tune.", "(Refer to section 2)."});
     if (!next_page()) return false;
     draw_text_panel();
-    write_lines(4, {"The three chords you will", "learn are G major, D major",
+    panel_lines(4, {"The three chords you will", "learn are G major, D major",
                     "and C major. From now on", "we will call them simply", "G, D and C."});
     if (!next_page()) return false;
     yellow_lines(10, {"Once you have mastered", "them, you will be able to",
@@ -91,7 +79,7 @@ bool introduction() {
 // of the chord chart.
 bool frets() {
     draw_text_panel();
-    write_lines(4, {"The neck of the guitar has", "a number of metal strips",
+    panel_lines(4, {"The neck of the guitar has", "a number of metal strips",
                     "across it, called frets.", "Look at the picture:-"});
     con::set_colours(0, 3);
     draw_fretboard(3, 15);
@@ -112,7 +100,7 @@ bool frets() {
     con::set_colours(0, 3);
     draw_chord_grid(3, 15);
     draw_text_panel();
-    write_lines(4, {"The diagram on the left", "shows the top three frets",
+    panel_lines(4, {"The diagram on the left", "shows the top three frets",
                     "and all six strings of", "the guitar."});
     if (!next_page()) return false;
     yellow_lines(10, {"This diagram will be used", "to show all three chords",
@@ -123,7 +111,7 @@ bool frets() {
 bool chord_g() {
     draw_g_major(3, 15);
     draw_text_panel();
-    write_lines(4, {"Hold the strings down with", "the 1st finger (1), 2nd",
+    panel_lines(4, {"Hold the strings down with", "the 1st finger (1), 2nd",
                     "finger (2) and 3rd finger", "(3) as shown."});
     if (!next_page()) return false;
     yellow_lines(10, {"Plucking each string in ", "turn should sound like:- "});
@@ -138,7 +126,7 @@ bool chord_c() {
     write_at(kMarkerRow, 15, std::string(15, ' '));
     con::clear_screen();
     draw_text_panel();
-    write_lines(4, {"Now let's look at the     ", "chord C.              "});
+    panel_lines(4, {"Now let's look at the     ", "chord C.              "});
     if (!next_page()) return false;
     yellow_lines(10, {"The diagram on the left", "shows the chord C.",
                       "As before, hold the shape", "down with the 1st, 2nd",
@@ -148,7 +136,7 @@ bool chord_c() {
     draw_c_major(3, 15);
     if (!next_page()) return false;
     draw_text_panel();
-    write_lines(4, {"Plucking each string in   ", "turn should sound like:-  "});
+    panel_lines(4, {"Plucking each string in   ", "turn should sound like:-  "});
     if (!next_page()) return false;
     sound_c();
 
@@ -173,7 +161,7 @@ bool chord_d(const std::string& greeting_name) {
     draw_chord_grid(3, 15);
     draw_d_major(3, 15);
     draw_text_panel();
-    write_lines(7, {"As before hold down the  ", "shape as shown."});
+    panel_lines(7, {"As before hold down the  ", "shape as shown."});
     if (!next_page()) return false;
     yellow_lines(10, {"This should sound the same", "as:-"});
     if (!next_page()) return false;
@@ -181,15 +169,15 @@ bool chord_d(const std::string& greeting_name) {
 
     flash_silent_string();
     draw_text_panel();
-    write_lines(4, {"As before, to play this", "chord properly the string",
+    panel_lines(4, {"As before, to play this", "chord properly the string",
                     "with the flashing * must", "not be played."});
     // The stars of strings 5 to 1 go; the flashing one stays.
     con::set_colours(0, 3);
     write_at(kMarkerRow, 17, std::string(15, ' '));
     if (!next_page()) return false;
     draw_text_panel();
-    write_lines(4, {"That completes the section", "on the three chords G, D", "and C."});
-    write_lines(8, {"Next comes a reminder of", "the chords you have just", "learned."});
+    panel_lines(4, {"That completes the section", "on the three chords G, D", "and C."});
+    panel_lines(8, {"Next comes a reminder of", "the chords you have just", "learned."});
     return next_page();
 }
 
@@ -199,7 +187,7 @@ void review_screen() {
     draw_text_panel();
     draw_review_charts();
     con::set_colours(15, 1);
-    write_lines(4, {"You can play any of the ", "chords shown by pressing", "G,C or D:-"});
+    panel_lines(4, {"You can play any of the ", "chords shown by pressing", "G,C or D:-"});
     play_chords_on_request(strum_g, strum_c, strum_d);
 }
 

@@ -16,18 +16,6 @@ namespace {
 constexpr int kPanelCol = 47;
 constexpr int kMarkerRow = 10;   // under the lesson chart at row 3, column 15
 
-void write_lines(int first_row, std::initializer_list<const char*> lines) {
-    int row = first_row;
-    for (const char* line : lines) write_at(row++, kPanelCol, line);
-}
-
-void yellow_lines(int first_row, std::initializer_list<const char*> lines) {
-    con::set_colours(14, 1);
-    write_lines(first_row, lines);
-}
-
-bool next_page() { return step_prompt_or_menu() == StepChoice::Continue; }
-
 // A picking demonstration over the lesson chart: the thumb's note, then
 // the fingers on strings 3, 2 and 1.
 struct Picking {
@@ -91,7 +79,7 @@ bool introduction() {
 
 bool chord_g() {
     draw_text_panel();
-    write_lines(4, {"Let us remind ourselves of ", "the chord G :-             "});
+    panel_lines(4, {"Let us remind ourselves of ", "the chord G :-             "});
     if (!next_page()) return false;
     lesson_chart(draw_g_major);
     yellow_lines(7, {"The diagram on the left is", "the chord G. Hold the",
@@ -99,7 +87,7 @@ bool chord_g() {
     if (!next_page()) return false;
     draw_text_panel();
     write_at(4, kPanelCol, "Now, with the right hand. ");
-    write_lines(6, {"Use the thumb (T), 1st", "finger (X), 2nd finger (Y)",
+    panel_lines(6, {"Use the thumb (T), 1st", "finger (X), 2nd finger (Y)",
                     "and 3rd finger (Z) to", "pluck each string as shown",
                     "next:-"});
     label_line("T     X Y Z");
@@ -115,7 +103,7 @@ bool chord_c() {
     con::set_colours(0, 3);
     con::clear_screen();
     draw_text_panel();
-    write_lines(4, {"Let's repeat this exercise", "for the chord C."});
+    panel_lines(4, {"Let's repeat this exercise", "for the chord C."});
     if (!next_page()) return false;
     lesson_chart(draw_c_major);
     yellow_lines(7, {"Again hold the shape down", "as shown, then play the",
@@ -125,7 +113,7 @@ bool chord_c() {
     if (!next_page()) return false;
     demonstrate_and_clear(kCSlow);
     draw_text_panel();
-    write_lines(4, {" Playing this fluently", " should sound like:-"});
+    panel_lines(4, {" Playing this fluently", " should sound like:-"});
     if (!next_page()) return false;
     demonstrate(kCFluent);
     return true;
@@ -150,15 +138,15 @@ bool chord_d() {
     con::set_colours(0, 3);
     con::clear_screen();
     draw_text_panel();
-    write_lines(4, {"That completes the section", "on finger picking the", "chords."});
-    write_lines(8, {"Next comes a reminder of", "the sounds you have just", "learned."});
+    panel_lines(4, {"That completes the section", "on finger picking the", "chords."});
+    panel_lines(8, {"Next comes a reminder of", "the sounds you have just", "learned."});
     return next_page();
 }
 
 void review_screen() {
     draw_review_charts();
     draw_text_panel();
-    write_lines(4, {"You can play any of the ", "chords shown by pressing", "G,C or D:-"});
+    panel_lines(4, {"You can play any of the ", "chords shown by pressing", "G,C or D:-"});
     play_chords_on_request(pick_g, pick_c, pick_d);
 }
 

@@ -73,11 +73,6 @@ const SongLine kSong[] = {
     {kLineG, "    Peace...                       ", song_bar_g, 3},
 };
 
-void write_lines(int first_row, std::initializer_list<const char*> lines) {
-    int row = first_row;
-    for (const char* line : lines) write_at(row++, 47, line);
-}
-
 bool show_introduction() {
     con::set_colours(14, 3);
     con::clear_screen();
@@ -87,14 +82,14 @@ bool show_introduction() {
     if (step_prompt_or_menu() == StepChoice::Menu) return false;
 
     con::set_colours(14, 1);
-    write_lines(7, {"This section brings",
+    panel_lines(7, {"This section brings",
                     "together all that you have",
                     "learned so far.",
                     "                          "});
     if (step_prompt_or_menu() == StepChoice::Menu) return false;
 
     con::set_colours(14, 1);
-    write_lines(11, {"You will now hear a simple",
+    panel_lines(11, {"You will now hear a simple",
                      "song, played with the three",
                      "chords and the finger",
                      "picking style you know."});
@@ -106,7 +101,7 @@ bool show_introduction() {
     if (step_prompt_or_menu() == StepChoice::Menu) return false;
 
     con::set_colours(14, 1);
-    write_lines(7, {"Play along with the",
+    panel_lines(7, {"Play along with the",
                     "computer, and sing the",
                     "tune as you go, since the",
                     "backing is all that the",
@@ -129,7 +124,7 @@ bool show_closing(const std::string& greeting_name) {
     if (step_prompt_or_menu() == StepChoice::Menu) return false;
 
     con::set_colours(14, 1);
-    write_lines(7, {"There are no questions for",
+    panel_lines(7, {"There are no questions for",
                     "this section: instead you",
                     "will have to practise the",
                     "song on your guitar until",

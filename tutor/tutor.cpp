@@ -8,14 +8,6 @@
 #include "tutor/sections.h"
 
 namespace tutor {
-namespace {
-
-void write_lines(int first_row, int col, std::initializer_list<const char*> lines) {
-    int row = first_row;
-    for (const char* line : lines) write_at(row++, col, line);
-}
-
-}  // namespace
 
 void run_tutor() {
     con::set_scroll_region(1, 25);
