@@ -29,6 +29,7 @@
 
 #include "console/console.h"
 #include "console/host/run_real.h"
+#include "pty_child.h"
 
 namespace {
 
@@ -89,17 +90,9 @@ struct Child {
 // fn runs in the child (a console program or the peer); or, with `exec`
 // set, that program of the build in `dir`.
 Child start(const std::function<void()>& fn, const std::string& exec = "", const std::string& dir = ".") {
-    winsize ws {};
-    ws.ws_row = 30;
-    ws.ws_col = 100;
     Child c;
-    c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
-    if (c.pid < 0) {
-        std::perror("forkpty");
-        std::exit(1);
-    }
+    c.pid = bench::fork_on_pty(c.master);
     if (c.pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
         if (chdir(dir.c_str()) != 0) _exit(126);
         if (!exec.empty()) {
             std::string path = g_bin_dir + "/" + exec;

@@ -26,6 +26,7 @@
 
 #include "console/console.h"
 #include "console/host/run_real.h"
+#include "pty_child.h"
 
 namespace {
 
@@ -139,17 +140,9 @@ void sample_threads(pid_t pid, Run& run) {
 // output separated by 150 ms of quiet makes separate bursts.
 Run run_on_pty(void (*program)(), double sample_at_s = -1) {
     Run run;
-    winsize ws {};
-    ws.ws_row = 30;
-    ws.ws_col = 100;
     int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid < 0) {
-        std::perror("forkpty");
-        std::exit(1);
-    }
+    pid_t pid = bench::fork_on_pty(master);
     if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
         _exit(con::run_real(program));
     }
     auto start = Clock::now();

@@ -31,6 +31,7 @@
 #include "console/sound.h"
 #include "tutor/section5.h"
 #include "tutor/sections.h"
+#include "pty_child.h"
 
 namespace {
 
@@ -88,19 +89,11 @@ struct Child {
 Child start_on_pty(void (*program)()) {
     int fds[2];
     if (pipe(fds) != 0) std::exit(1);
-    winsize ws{};
-    ws.ws_row = 30;
-    ws.ws_col = 100;
     Child c;
-    c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
-    if (c.pid < 0) {
-        std::perror("forkpty");
-        std::exit(1);
-    }
+    c.pid = bench::fork_on_pty(c.master);
     if (c.pid == 0) {
         close(fds[0]);
         g_report_fd = fds[1];
-        setenv("TERM", "xterm-256color", 1);
         _exit(con::run_real(program));
     }
     close(fds[1]);

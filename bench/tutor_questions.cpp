@@ -27,6 +27,7 @@
 #include "console/platform/virtual_platform.h"
 #include "tutor/questions.h"
 #include "tutor/sections.h"
+#include "pty_child.h"
 
 namespace {
 
@@ -113,17 +114,9 @@ void drain(int master, double seconds) {
 // Percent of one core used by the subject over `seconds`, after a second
 // for it to start and draw its screen.
 double idle_percent(Subject subject, double seconds) {
-    winsize ws{};
-    ws.ws_row = 30;
-    ws.ws_col = 100;
     int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid < 0) {
-        std::perror("forkpty");
-        std::exit(1);
-    }
+    pid_t pid = bench::fork_on_pty(master);
     if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
         if (subject == Subject::BlockedRead) {
             execlp("cat", "cat", static_cast<char*>(nullptr));
             _exit(127);

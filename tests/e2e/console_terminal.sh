@@ -20,6 +20,7 @@ S=keyshow
 FAILS=0
 cleanup() { $T kill-server 2>/dev/null; rm -rf "$WORK"; }
 trap cleanup EXIT
+. "$(dirname "$0")/lib/cells.sh"
 
 fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
 pane() { $T capture-pane -p -t $S "$@"; }
@@ -140,32 +141,9 @@ wait_file "$WORK/after" || fail "nothing pasted after the end"
 [ "$(cat "$WORK/after" 2>/dev/null)" = zz ] || fail "paste marks after the end: $(cat "$WORK/after")"
 
 # ---- updates and full redraws draw the same screen -------------------------
-# What each cell shows, from the escape codes of a capture: a blank by its
-# background alone (a cell erased and one overwritten with a space look the
-# same), anything else by its colours, bold and reverse video; then where
-# the cursor is.
+# What each cell shows (cells_of), then where the cursor is.
 cells() {
-    pane -e | perl -CS -ne '
-        BEGIN { ($f, $b, $B, $R) = ("d", "d", 0, 0) }
-        chomp; my @c;
-        while (length) {
-            if (s/^\e\[([0-9;]*)m//) {
-                for my $n (split /;/, $1 eq "" ? "0" : $1) {
-                    if ($n == 0) { ($f, $b, $B, $R) = ("d", "d", 0, 0) }
-                    elsif ($n == 1) { $B = 1 } elsif ($n == 22) { $B = 0 }
-                    elsif ($n == 7) { $R = 1 } elsif ($n == 27) { $R = 0 }
-                    elsif ($n == 39) { $f = "d" } elsif ($n == 49) { $b = "d" }
-                    elsif ($n >= 30 && $n <= 37 || $n >= 90 && $n <= 97) { $f = $n }
-                    elsif ($n >= 40 && $n <= 47 || $n >= 100 && $n <= 107) { $b = $n }
-                    else { push @c, "?$n" }
-                }
-            } else {
-                my $ch = substr($_, 0, 1, "");
-                push @c, $ch ne " " ? "$ch$f/$b$B$R" : $R ? " r$f$B" : " $b";
-            }
-        }
-        pop @c while @c && $c[-1] =~ /^ /;
-        print join("|", @c), "\n";'
+    pane -e | cells_of
     $T display -p -t $S 'cursor #{cursor_x},#{cursor_y}'
 }
 # same_as_redrawn WHAT: the screen that the updates so far have left is the

@@ -25,30 +25,4 @@ wait_for() {
     done
     fail "timed out waiting for: $1"
 }
-# What each cell of a colour capture (capture-pane -e, on standard input)
-# shows: a blank by its background alone (an erased cell and one written
-# with a space look the same), anything else by its colours, bold and
-# reverse video; one line of cells per row.
-cells_of() {
-    perl -CS -ne '
-        BEGIN { ($f, $b, $B, $R) = ("d", "d", 0, 0) }
-        chomp; my @c;
-        while (length) {
-            if (s/^\e\[([0-9;]*)m//) {
-                for my $n (split /;/, $1 eq "" ? "0" : $1) {
-                    if ($n == 0) { ($f, $b, $B, $R) = ("d", "d", 0, 0) }
-                    elsif ($n == 1) { $B = 1 } elsif ($n == 22) { $B = 0 }
-                    elsif ($n == 7) { $R = 1 } elsif ($n == 27) { $R = 0 }
-                    elsif ($n == 39) { $f = "d" } elsif ($n == 49) { $b = "d" }
-                    elsif ($n >= 30 && $n <= 37 || $n >= 90 && $n <= 97) { $f = $n }
-                    elsif ($n >= 40 && $n <= 47 || $n >= 100 && $n <= 107) { $b = $n }
-                    else { push @c, "?$n" }
-                }
-            } else {
-                my $ch = substr($_, 0, 1, "");
-                push @c, $ch ne " " ? "$ch$f/$b$B$R" : $R ? " r$f$B" : " $b";
-            }
-        }
-        pop @c while @c && $c[-1] =~ /^ /;
-        print join("|", @c), "\n";'
-}
+. "$(dirname "${BASH_SOURCE[0]}")/cells.sh"
