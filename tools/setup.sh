@@ -6,7 +6,7 @@
 # sanitizers) build the fuzz targets; the unversioned names follow the
 # release's clang.
 RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev"
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev libvterm-dev"
 PACKAGES=$RUN_PACKAGES
 
 missing_packages() {
