@@ -57,8 +57,8 @@ if [ -x "$BIN_DIR/vermo" ]; then
 fi
 
 # Uninstalled: the prefix keeps only what was there before the install
-# (the folders the install made besides the project's own, and a file of
-# another package), and nothing outside it changes.
+# and the folders the install made besides the project's own: a file of
+# another package stays.
 mkdir -p "$PREFIX/share/applications"
 echo other >"$PREFIX/share/applications/other.desktop"
 cmake -DPREFIX="$PREFIX" -P "$BUILD_DIR/uninstall.cmake" >"$TOP/uninstall.log" 2>&1 ||
