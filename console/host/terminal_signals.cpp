@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/host/printer.h"   // g_spooler_group
+
 namespace con {
 
 termios g_saved_modes;
@@ -38,8 +40,15 @@ void restore_from_handler() {
     if (g_have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
 }
 
+// A print job cut short by the program's end must not print in part: its
+// spooler goes with the program.
+void end_spooler_from_handler() {
+    if (g_spooler_group > 0) kill(-g_spooler_group, SIGKILL);
+}
+
 void on_terminate(int sig) {
     restore_from_handler();
+    end_spooler_from_handler();
     _exit(128 + sig);
 }
 
@@ -47,6 +56,7 @@ void on_crash(int sig) {
     // SA_RESETHAND has put the default action back: re-raising it gives the
     // usual core dump and exit status.
     restore_from_handler();
+    end_spooler_from_handler();
     raise(sig);
 }
 
