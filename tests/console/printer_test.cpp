@@ -145,7 +145,11 @@ TEST_F(PrinterTest, OnlyARegularPrinterFileIsWritten) {
         {"a link to a terminal", [&] { return ::symlink(tty.path.c_str(), file.c_str()) == 0; }, kLink},
         {"a named pipe with no reader", [&] { return ::mkfifo(file.c_str(), 0644) == 0; }, kOther},
         {"a named pipe with a reader",
-         [&] { return ::mkfifo(file.c_str(), 0644) == 0 && (reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK)) >= 0; },
+         [&] {
+             if (::mkfifo(file.c_str(), 0644) != 0) return false;
+             reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+             return reader >= 0;
+         },
          kOther},
         {"a folder", [&] { return ::mkdir(file.c_str(), 0755) == 0; }, kOther},
         {"a device", [&] { return ::mknod(file.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, kOther},
