@@ -286,7 +286,8 @@ std::string HostPrinter::wait_for_spooler() {
 // Ends the spooler with every process of its group: SIGTERM, a grace for
 // it to go, then SIGKILL for whatever is left, and reaps it.  The spooler
 // is reaped last, so that its group's number cannot be taken by another
-// process while the signals are sent.
+// process while the signals are sent.  One stuck in the kernel (a hung
+// disc) dies when it comes out, without running on; it is not waited for.
 void HostPrinter::end_spooler() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGTERM);
@@ -300,8 +301,8 @@ void HostPrinter::end_spooler() {
         sleep_ms(5);
     }
     kill(-pid_, SIGKILL);
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    const long killed = now_ms();
+    while (waitpid(pid_, nullptr, WNOHANG) == 0 && now_ms() - killed < limits_.grace_ms) sleep_ms(2);
     pid_ = -1;
     g_spooler_group = 0;
 }
