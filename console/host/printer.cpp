@@ -137,9 +137,8 @@ bool HostPrinter::begin_job() {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &none);
-    // A session of its own: no terminal to ask for a password on.
-    // It leads a process group of its own, so that its children can be
-    // ended with it.
+    // A session of its own: no terminal to ask for a password on, and a
+    // process group whose every member can be ended with it.
     short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
 #ifdef POSIX_SPAWN_SETSID
     flags |= POSIX_SPAWN_SETSID;
@@ -269,8 +268,8 @@ std::string HostPrinter::wait_for_spooler() {
         if (now_ms() - start >= limits_.finish_ms) {
             // Given up: it must not print later.
             end_spooler();
-            return name_ + " did not finish within " + std::to_string((limits_.finish_ms + 999) / 1000) +
-                   (limits_.finish_ms > 1000 ? " seconds" : " second");
+            const long seconds = (limits_.finish_ms + 999) / 1000;
+            return name_ + " did not finish within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
         }
         sleep_ms(2);
     }

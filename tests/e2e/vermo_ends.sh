@@ -84,21 +84,20 @@ wait_for "Nothing found." 5
 # ---- a slow arrow key --------------------------------------------------------
 # Down whose bytes come 0.3 s apart: with ESCDELAY=1500 it moves the bar;
 # with the usual 25 ms its Esc ends the reader.
-part escdelay
-start_session 90 27 "$BOOK" "ESCDELAY=1500 $PROG"
-wait_for "Use arrow keys to select chapter," 5
-T send-keys -t "$SESSION" Escape
-sleep 0.3
-T send-keys -t "$SESSION" -l "[B"
-key Enter
-wait_for "A GUIDE TO THE READER'S KEYS" 5
-part escnodelay
-start_session 90 27 "$BOOK" "$PROG"
-wait_for "Use arrow keys to select chapter," 5
-T send-keys -t "$SESSION" Escape
-sleep 0.3
-T send-keys -t "$SESSION" -l "[B"
-wait_for "EXITED 0" 5
+for delay in 1500 ""; do
+    part "esc$delay"
+    start_session 90 27 "$BOOK" "${delay:+ESCDELAY=$delay }$PROG"
+    wait_for "Use arrow keys to select chapter," 5
+    T send-keys -t "$SESSION" Escape
+    sleep 0.3
+    T send-keys -t "$SESSION" -l "[B"
+    if [ -n "$delay" ]; then
+        key Enter
+        wait_for "A GUIDE TO THE READER'S KEYS" 5
+    else
+        wait_for "EXITED 0" 5
+    fi
+done
 
 # ---- a signal during a print -----------------------------------------------
 # The spooler has the whole job and would print it 2 s later; SIGTERM to
