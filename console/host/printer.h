@@ -5,6 +5,7 @@
 // ends; with no spooler the job is appended to PRINTER.TXT in the current
 // folder.  A job that fails says why, and nothing waits long on a spooler
 // that is stuck.  The spooler's own messages never reach the screen.
+// The job's code page 437 bytes reach the host as UTF-8 text.
 #include <sys/types.h>
 
 #include <string>
