@@ -216,25 +216,29 @@ std::size_t InFile::read_line(char* out, std::size_t max) {
         if (pos_ == len_ && !fill()) return stored;
         const unsigned char* start = buf_ + pos_;
         const unsigned char* end = buf_ + len_;
-        const unsigned char* p = find_text_end(start, end);
-        pos_ = static_cast<std::size_t>(p - buf_);
+        const unsigned char* p;
         if (encoding_ == TextEncoding::utf8 && stored < max) {
-            // A character that the block's end cuts is decoded with the
-            // rest of its bytes, from the next block.
-            const bool more_follows = p == end && !eof_ && error_ == 0;
-            const Decoded d = decode_utf8_text(start, p, out + stored, max - stored, more_follows);
+            // The decoding finds the line's end as it goes.
+            const Decoded d = decode_utf8_line(start, end, out + stored, max - stored, !eof_ && error_ == 0);
             stored += d.stored;
-            if (stored < max && d.used < static_cast<std::size_t>(p - start)) {
-                fill(static_cast<std::size_t>(p - start) - d.used);
+            p = start + d.used;
+            if (stored < max && p != end && !ends_text(*p)) {
+                // A character that the block's end cuts: decoded with the
+                // rest of its bytes, from the next block.
+                pos_ = static_cast<std::size_t>(p - buf_);
+                fill(static_cast<std::size_t>(end - p));
                 continue;
             }
+            if (stored == max) p = find_text_end(p, end);
         } else {
+            p = find_text_end(start, end);
             const std::size_t take = std::min(static_cast<std::size_t>(p - start), max - stored);
             if (take > 0) {
                 std::memcpy(out + stored, start, take);
                 stored += take;
             }
         }
+        pos_ = static_cast<std::size_t>(p - buf_);
         if (p == end) continue;   // the line goes on in the next block
         if (*p == 26) return stored;   // the file ends here; the 26 stays unread
         ++pos_;

@@ -1,6 +1,12 @@
 #include "console/screen/utf8_text.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/screen/cp437.h"
 
@@ -54,30 +60,8 @@ bool is_space(char32_t c) {
            c == 0x3000 || c == 0xFEFF;
 }
 
-}  // namespace
-
-TextKind detect_text_kind(const unsigned char* block, std::size_t n, bool more_follows) {
-    if (n >= 3 && block[0] == 0xEF && block[1] == 0xBB && block[2] == 0xBF) return {TextEncoding::utf8, 3};
-    // Nothing after a byte 26 is ever read.
-    const void* eof = std::memchr(block, 26, n);
-    const unsigned char* const end = eof ? static_cast<const unsigned char*>(eof) : block + n;
-    bool multibyte = false;
-    for (const unsigned char* p = block; p < end;) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        char32_t c;
-        const int len = sequence_at(p, end, &c);
-        if (len == kCut && more_follows && end == block + n) break;
-        if (len <= 0) return {};
-        multibyte = true;
-        p += len;
-    }
-    return multibyte ? TextKind{TextEncoding::utf8, 0} : TextKind{};
-}
-
-std::uint8_t cp437_for_text(char32_t c) {
+std::uint8_t text_char(char32_t c) {
+    if (c < 0x80) return static_cast<std::uint8_t>(c);   // ASCII is itself
     switch (c) {
     case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: case 0x2035:
         return '\'';
@@ -105,26 +89,104 @@ std::uint8_t cp437_for_text(char32_t c) {
     return code >= 0 ? static_cast<std::uint8_t>(code) : kNoGlyph;
 }
 
-Decoded decode_utf8_text(const unsigned char* p, const unsigned char* end, char* out, std::size_t room,
+// text_char for every character below U+2670, where all of code page 437's
+// glyphs and the stand-ins lie: worked out once, so that a file's every
+// character costs one look-up.
+constexpr char32_t kTableSize = 0x2670;
+
+const std::array<std::uint8_t, kTableSize>& text_table() {
+    static const auto table = [] {
+        std::array<std::uint8_t, kTableSize> t{};
+        for (char32_t c = 0; c < kTableSize; ++c) t[c] = text_char(c);
+        return t;
+    }();
+    return table;
+}
+
+// The bytes that end a line or the file, where decoding stops.
+bool ends_text(unsigned char b) { return b == 13 || b == 10 || b == 26; }
+
+// Copies kRun bytes from p to out and tells how many of them, from the
+// first, are ASCII that goes on the line (the rest are copied only to be
+// written over).  Lines run to tens of millions, so this is the hot path.
+#if defined(__SSE2__)
+constexpr std::ptrdiff_t kRun = 16;
+std::size_t copy_ascii_run(const unsigned char* p, char* out) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(13)), _mm_cmpeq_epi8(v, _mm_set1_epi8(10))),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(26)));
+    const auto stop = static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(ends));
+    return stop == 0 ? kRun : static_cast<std::size_t>(std::countr_zero(stop));
+}
+#else
+constexpr std::ptrdiff_t kRun = 8;
+std::size_t copy_ascii_run(const unsigned char* p, char* out) {
+    std::size_t k = 0;
+    for (; k < kRun && p[k] < 0x80 && !ends_text(p[k]); ++k) out[k] = static_cast<char>(p[k]);
+    return k;
+}
+#endif
+
+}  // namespace
+
+TextKind detect_text_kind(const unsigned char* block, std::size_t n, bool more_follows) {
+    if (n >= 3 && block[0] == 0xEF && block[1] == 0xBB && block[2] == 0xBF) return {TextEncoding::utf8, 3};
+    // Nothing after a byte 26 is ever read.
+    const void* eof = std::memchr(block, 26, n);
+    const unsigned char* const end = eof ? static_cast<const unsigned char*>(eof) : block + n;
+    bool multibyte = false;
+    for (const unsigned char* p = block; p < end;) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        char32_t c;
+        const int len = sequence_at(p, end, &c);
+        if (len == kCut && more_follows && end == block + n) break;
+        if (len <= 0) return {};
+        multibyte = true;
+        p += len;
+    }
+    return multibyte ? TextKind{TextEncoding::utf8, 0} : TextKind{};
+}
+
+std::uint8_t cp437_for_text(char32_t c) { return c < kTableSize ? text_table()[c] : text_char(c); }
+
+Decoded decode_utf8_line(const unsigned char* p, const unsigned char* end, char* out, std::size_t room,
                          bool more_follows) {
+    const auto& table = text_table();
     const unsigned char* const begin = p;
     std::size_t n = 0;
-    while (n < room && p < end) {
-        // Today's text is mostly ASCII: eight such bytes at a time.
-        if (end - p >= 8 && room - n >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            if ((w & 0x8080808080808080ull) == 0) {
-                std::memcpy(out + n, p, 8);
-                n += 8;
-                p += 8;
+    for (;;) {
+        // Today's text is mostly ASCII: a run of bytes at a time, up to the
+        // first that is not, or that ends the line.
+        if (end - p >= kRun && room - n >= kRun) {
+            const std::size_t ascii = copy_ascii_run(p, out + n);
+            n += ascii;
+            p += ascii;
+            if (ascii == kRun) continue;
+        } else {
+            if (n == room || p == end) break;
+            if (*p < 0x80 && !ends_text(*p)) {
+                out[n++] = static_cast<char>(*p++);
                 continue;
             }
         }
         const unsigned char b = *p;
-        if (b < 0x80) {
-            out[n++] = static_cast<char>(b);
-            ++p;
+        if (b < 0x80) break;   // the line's end
+        // The accented letters (U+0080-U+07FF) and the marks and box
+        // drawing (U+0800-U+FFFF) of well-formed text, then the rest.
+        if (static_cast<unsigned>(b - 0xC2) <= 0xDF - 0xC2 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            out[n++] = static_cast<char>(table[static_cast<char32_t>(b & 0x1F) << 6 | (p[1] & 0x3F)]);
+            p += 2;
+            continue;
+        }
+        if (static_cast<unsigned>(b - 0xE1) <= 0xEC - 0xE1 && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+            (p[2] & 0xC0) == 0x80) {
+            const char32_t c = static_cast<char32_t>(b & 0x0F) << 12 | static_cast<char32_t>(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            out[n++] = static_cast<char>(c < kTableSize ? table[c] : text_char(c));
+            p += 3;
             continue;
         }
         char32_t c;
@@ -135,7 +197,7 @@ Decoded decode_utf8_text(const unsigned char* p, const unsigned char* end, char*
             ++p;
             continue;
         }
-        out[n++] = static_cast<char>(cp437_for_text(c));
+        out[n++] = static_cast<char>(c < kTableSize ? table[c] : text_char(c));
         p += len;
     }
     return {static_cast<std::size_t>(p - begin), n};

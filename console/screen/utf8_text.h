@@ -32,15 +32,16 @@ std::uint8_t cp437_for_text(char32_t ch);
 inline constexpr std::uint8_t kNoGlyph = 254;   // ■, for a character with no glyph or stand-in
 inline constexpr std::uint8_t kEllipsis = '.';  // the one character for "…"
 
-// Decodes UTF-8 bytes [p, end) of one line into at most `room` code page 437
-// characters at out.  Stops when `room` are stored or the bytes run out;
-// with `more_follows`, a sequence cut short by `end` is left for the next
-// call, which gets its bytes again with the ones after them.
+// Decodes the UTF-8 bytes of a line from p into at most `room` code page
+// 437 characters at out.  Stops at the line's end (a CR, LF or 26 byte,
+// which it leaves), when `room` are stored, or at `end`; with
+// `more_follows`, a character cut short by `end` is left for the next call,
+// which gets its bytes again with the ones after them.
 struct Decoded {
     std::size_t used;     // bytes consumed
     std::size_t stored;   // characters stored
 };
-Decoded decode_utf8_text(const unsigned char* p, const unsigned char* end, char* out, std::size_t room,
+Decoded decode_utf8_line(const unsigned char* p, const unsigned char* end, char* out, std::size_t room,
                          bool more_follows);
 
 }  // namespace con

@@ -10,6 +10,7 @@
 //
 // Input: flags, two bytes of boundary offset, the script's length, the
 // script, then the file's text.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -120,7 +121,7 @@ void step(fuzz::Choices& script, con::InFile& f, fuzz::TextModel& m, std::vector
 std::string decoded(std::string_view text, std::size_t room, bool more_follows, std::size_t* used) {
     std::string out(room, '\0');
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const con::Decoded d = con::decode_utf8_text(p, p + text.size(), out.data(), room, more_follows);
+    const con::Decoded d = con::decode_utf8_line(p, p + text.size(), out.data(), room, more_follows);
     FUZZ_CHECK(d.used <= text.size() && d.stored <= room && d.stored <= d.used, "decoded %zu bytes to %zu of %zu",
                d.used, d.stored, text.size());
     *used = d.used;
@@ -128,23 +129,29 @@ std::string decoded(std::string_view text, std::size_t room, bool more_follows, 
     return out;
 }
 
-// The text decoded whole, in two parts (the first leaving a cut character
-// to the second), and with less room.
+// Each line of the text decoded whole, in two parts (the first leaving a
+// cut character to the second), and with less room.
 void check_decoding(std::string_view text, std::size_t split, std::size_t room) {
-    std::size_t used = 0;
-    const std::string whole = decoded(text, text.size(), false, &used);
-    FUZZ_CHECK(used == text.size(), "%zu of %zu bytes decoded", used, text.size());
-    FUZZ_CHECK(whole == fuzz::decode_line(text), "decoded \"%s\", model \"%s\"", fuzz::printable(whole).c_str(),
-               fuzz::printable(fuzz::decode_line(text)).c_str());
-    split = split % (text.size() + 1);
-    std::string parts = decoded(text.substr(0, split), split, true, &used);
-    FUZZ_CHECK(split - used <= 3, "%zu bytes left of %zu", split - used, split);
-    std::size_t rest = 0;
-    parts += decoded(text.substr(used), text.size() - used, false, &rest);
-    FUZZ_CHECK(used + rest == text.size() && parts == whole, "in two parts at %zu: \"%s\"", split,
-               fuzz::printable(parts).c_str());
-    room = room % (whole.size() + 1);
-    FUZZ_CHECK(decoded(text, room, false, &used) == whole.substr(0, room), "with room for %zu", room);
+    while (!text.empty()) {
+        const std::size_t eol = std::min(text.find_first_of("\r\n\x1a"), text.size());
+        const std::string_view line = text.substr(0, eol);
+        std::size_t used = 0;
+        const std::string whole = decoded(text, text.size(), false, &used);
+        FUZZ_CHECK(used == eol, "%zu bytes decoded of a line of %zu", used, eol);
+        const std::string model = fuzz::decode_line(line);
+        FUZZ_CHECK(whole == model, "decoded \"%s\", model \"%s\"", fuzz::printable(whole).c_str(),
+                   fuzz::printable(model).c_str());
+        const std::size_t at = split % (eol + 1);
+        std::string parts = decoded(line.substr(0, at), at, true, &used);
+        FUZZ_CHECK(at - used <= 3, "%zu bytes left of %zu", at - used, at);
+        std::size_t rest = 0;
+        parts += decoded(text.substr(used), text.size() - used, false, &rest);
+        FUZZ_CHECK(used + rest == eol && parts == whole, "in two parts at %zu: \"%s\"", at,
+                   fuzz::printable(parts).c_str());
+        const std::size_t less = room % (whole.size() + 1);
+        FUZZ_CHECK(decoded(text, less, false, &used) == whole.substr(0, less), "with room for %zu", less);
+        text.remove_prefix(std::min(eol + 1, text.size()));
+    }
 }
 
 }  // namespace
