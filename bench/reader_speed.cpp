@@ -7,6 +7,11 @@
 //   - a search for a word that is not there ("Nothing found." after the
 //     scan) beside less's;
 //   - the CPU that autoscroll at speed 9 and the help screen use.
+// Each size is measured on an ASCII chapter and on a UTF-8 one of lines of
+// as many characters, two of them of more than one byte (an accented
+// letter and an ellipsis: about as many as a line of French prose holds),
+// decoded as they are read; the UTF-8 figures of the work alone are also
+// given as ratios to the ASCII ones.
 // Each chapter is measured twice over: as freshly written, and after its
 // pages were dropped from the page cache (posix_fadvise DONTNEED, which
 // needs no root) and read back, since the two give different figures.
@@ -84,10 +89,11 @@ std::string last_line_text(long lines) {
 }
 const char* const kFirstLine = "000000001  A line";
 
-// A book of one generated chapter; `sound` leaves the sound effects on.
-// The chapter is on the disc when this returns, so that its pages can be
-// dropped.
-std::string make_book(long lines, bool sound) {
+// A book of one generated chapter; `sound` leaves the sound effects on;
+// `utf8`: its lines have the same number of characters, two of them of
+// more than one byte in UTF-8.  The chapter is on the disc when this
+// returns, so that its pages can be dropped.
+std::string make_book(long lines, bool sound, bool utf8 = false) {
     char tmpl[] = "/tmp/vermo-speed-XXXXXX";
     const char* dir = ::mkdtemp(tmpl);
     if (!dir) return {};
@@ -107,7 +113,10 @@ std::string make_book(long lines, bool sound) {
         block.clear();
     };
     for (long i = 1; i <= lines; ++i) {
-        const int n = std::snprintf(line, sizeof line, "%09ld  A line of the generated chapter, of some sixty letters.\n", i);
+        const int n = std::snprintf(line, sizeof line,
+                                    utf8 ? "%09ld  A line of the generated ch\u00e4pter, of some sixty letters\u2026\n"
+                                         : "%09ld  A line of the generated chapter, of some sixty letters.\n",
+                                    i);
         block.append(line, static_cast<std::size_t>(n));
         if (block.size() > (1u << 20)) flush();
     }
@@ -213,12 +222,17 @@ BufferState end_reading_every_move() {
 
 const char* const kMissing = "zyzzyva";
 
-void run_alone(const std::string& dir, long lines, int runs) {
+struct AloneFigures {
+    Figures wc, first, second, old, search;
+};
+
+AloneFigures run_alone(const std::string& dir, long lines, int runs) {
     BenchPlatform platform(dir);
     con::install_platform(&platform);
     con::reset_console_state();
     const std::string path = dir + "/chapter.txt";
-    Figures wc, first, second, old, search;
+    AloneFigures f;
+    auto& [wc, first, second, old, search] = f;
     bool same = true;
     for (int i = 0; i < runs; ++i) {
         wc.runs.push_back(time_wc(path));
@@ -253,6 +267,7 @@ void run_alone(const std::string& dir, long lines, int runs) {
     ratio("End first / wc -l", first, wc);
     std::printf("  %-40s %s\n", "same buffer after all three Ends", same ? "yes" : "NO");
     con::install_platform(nullptr);
+    return f;
 }
 
 // ---- on a pseudo-terminal ---------------------------------------------------
@@ -500,18 +515,26 @@ int main(int argc, char** argv) {
     const bool have_less = !alone && std::system("command -v less >/dev/null 2>&1") == 0;
     if (!alone && !have_less) std::printf("(less is not installed: no terminal runs)\n");
     for (long lines : sizes) {
-        const std::string dir = make_book(lines, false);
-        if (dir.empty()) return 1;
-        const std::string path = dir + "/chapter.txt";
-        std::printf("\nchapter of %ld lines, %.1f MB\n", lines, static_cast<double>(std::filesystem::file_size(path)) / 1e6);
-        const int runs = lines > 2'000'000 ? 5 : 9;
-        for (const char* state : {"freshly written", "dropped from the page cache and read back"}) {
-            if (state[0] == 'd') drop_and_read_back(path);
-            std::printf(" %s:\n", state);
-            run_alone(dir, lines, runs);
-            if (have_less) run_on_terminal(dir, lines, runs);
+        std::vector<AloneFigures> alone_figures;   // ASCII, then UTF-8; as read back
+        for (const char* kind : {"ASCII", "UTF-8"}) {
+            const std::string dir = make_book(lines, false, kind[0] == 'U');
+            if (dir.empty()) return 1;
+            const std::string path = dir + "/chapter.txt";
+            std::printf("\nchapter of %ld lines of %s, %.1f MB\n", lines, kind,
+                        static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+            const int runs = lines > 2'000'000 ? 5 : 9;
+            for (const char* state : {"freshly written", "dropped from the page cache and read back"}) {
+                if (state[0] == 'd') drop_and_read_back(path);
+                std::printf(" %s:\n", state);
+                AloneFigures f = run_alone(dir, lines, runs);
+                if (state[0] == 'd') alone_figures.push_back(std::move(f));
+                if (have_less) run_on_terminal(dir, lines, runs);
+            }
+            std::filesystem::remove_all(dir);
         }
-        std::filesystem::remove_all(dir);
+        std::printf("\nthe work alone, %ld lines read back, UTF-8 / ASCII, min / median:\n", lines);
+        ratio("End, the first time", alone_figures[1].first, alone_figures[0].first);
+        ratio("search for a missing word", alone_figures[1].search, alone_figures[0].search);
     }
     if (have_less) idle_cpu();
     return 0;
