@@ -24,7 +24,11 @@ class Speaker extends AudioWorkletProcessor {
         this.changes = [];
         if (this.synth) this.synth.synth_set(0);
       } else {
-        this.changes.push(e.data);
+        // In frame order: a change the program made between two runs of
+        // the player's ticks may come before a tick's that is due earlier.
+        let at = this.changes.length;
+        while (at > 0 && this.changes[at - 1][0] > e.data[0]) --at;
+        this.changes.splice(at, 0, e.data);
       }
     };
   }

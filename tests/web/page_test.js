@@ -146,17 +146,22 @@ test('keys typed give the headless runner\'s screens', async () => {
 // ---- sound ----------------------------------------------------------------
 
 test('the tone log matches the headless runner\'s for the same keys', async () => {
-  const { tones: want } = headless('melodeck', '"n" +1500 "3" +1000 "5" +1000', { sound: true });
+  // The answer once the greeting's tune has ended.
+  const { tones: want } = headless('melodeck', '+1000 "n" +1500 "3" +1000 "5" +1000', { sound: true });
   const page = await open('melodeck');
   await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck question');
+  await page.waitForTimeout(1000);
   await type(page, ['n']);
   await expectScreen(page, headless('melodeck', '"n" +1500 shot')[0], 'melodeck main screen');
+  await page.waitForTimeout(1500);   // the tune after the answer ends
   await type(page, ['3']);
   await page.waitForTimeout(1000);
   await type(page, ['5']);
-  await page.waitForFunction((n) => pcPage.tones.length >= n, want.length, { timeout: 10000 });
-  await page.waitForTimeout(500);
-  const got = await page.evaluate(() => pcPage.tones);
+  let got = [];
+  for (let end = Date.now() + 10000; Date.now() < end && got.length < want.length;) {
+    await page.waitForTimeout(200);
+    got = await page.evaluate(() => pcPage.tones);
+  }
   assert.deepEqual(got.map((t) => t[1]), want.map((t) => t[1]), 'the same tones in the same order');
   // Each tone sounds as long as headless has it, to the sound tick (the
   // gaps between the notes are the user's).
@@ -166,6 +171,45 @@ test('the tone log matches the headless runner\'s for the same keys', async () =
     assert.ok(Math.abs(length(got) - length(want)) <= 1800,
       `tone ${i} (${want[i][1]} Hz): ${length(got)} us on the page, ${length(want)} us headless`);
   }
+  await page.close();
+});
+
+test('the notes sound through Web Audio at their pitch and length', async () => {
+  const page = await open('melodeck');
+  await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck question');
+  await page.waitForTimeout(1000);
+  await type(page, ['n']);   // the key that lets audio start
+  await expectScreen(page, headless('melodeck', '"n" +1500 shot')[0], 'melodeck main screen');
+  await page.waitForTimeout(1500);   // the tune after the answer ends
+  await page.waitForFunction(() => pcPage.audio === 'running', null, { timeout: 5000 });
+  // What the audio worklet renders, as an analyser hears it.
+  await page.evaluate(() => {
+    window.heard = audio.ctx.createAnalyser();
+    heard.fftSize = 32768;
+    audio.node.connect(heard);
+  });
+  const before = await page.evaluate(() => pcPage.tones.length);
+  await type(page, ['3']);
+  await page.waitForTimeout(400);
+  const { samples, rate, tones } = await page.evaluate(() => {
+    const buf = new Float32Array(heard.fftSize);
+    heard.getFloatTimeDomainData(buf);
+    return { samples: [...buf], rate: audio.ctx.sampleRate, tones: pcPage.tones };
+  });
+  const note = tones.slice(before).find((t) => t[1] > 0);
+  const end = tones.slice(before).find((t) => t[0] > note[0] && t[1] === 0);
+  const first = samples.findIndex((v) => Math.abs(v) > 0.01);
+  const last = samples.length - 1 - [...samples].reverse().findIndex((v) => Math.abs(v) > 0.01);
+  assert.ok(first >= 0, 'the note was heard');
+  // The pitch from the whole periods between the first and last upward
+  // zero crossings.
+  const rising = [];
+  for (let i = first + 1; i <= last; ++i) if (samples[i - 1] < 0 && samples[i] >= 0) rising.push(i);
+  const hz = (rising.length - 1) / ((rising[rising.length - 1] - rising[0]) / rate);
+  const seconds = (last - first) / rate;
+  assert.ok(Math.abs(hz - note[1]) / note[1] < 0.03, `heard ${hz.toFixed(1)} Hz for the ${note[1]} Hz note`);
+  const lengthMs = (end[0] - note[0]) / 1000;
+  assert.ok(Math.abs(seconds * 1000 - lengthMs) < 6, `heard ${(seconds * 1000).toFixed(1)} ms of a ${lengthMs} ms note`);
   await page.close();
 });
 
