@@ -139,11 +139,32 @@ async function startAudio() {
     audio.node = node;
     await audio.ctx.resume();
     pcPage.audio = audio.ctx.state;
+    keepAwake();
     status('');
   } catch (err) {
     pcPage.audio = 'failed';
     status('No sound: ' + err.message);
   }
+}
+
+// A quiet context is suspended, so that a page at rest costs the audio
+// thread nothing either (as the terminal stops its stream); a sound, the
+// program's wish for one, a key or a click resume it.
+const QUIET_MS = 5000;
+let quietTimer = null;
+
+function keepAwake() {
+  clearTimeout(quietTimer);
+  quietTimer = setTimeout(() => {
+    if (audioRunning()) audio.ctx.suspend().then(() => { pcPage.audio = audio.ctx.state; });
+  }, QUIET_MS);
+}
+
+// Resolves once audio runs again (at once when it runs or cannot).
+function wakeAudio() {
+  if (!audio || !audio.node || audio.ctx.state !== 'suspended') return Promise.resolve();
+  keepAwake();
+  return audio.ctx.resume().then(() => { pcPage.audio = audio.ctx.state; keepAwake(); });
 }
 
 function silence() {
@@ -163,7 +184,13 @@ function pageInterface(r) {
     mirror: (row, text) => { if (r === run) setMirrorRow(row, text); },
     nextKey: () => (r.keys.length ? r.keys.shift() : -1),
     takeRepaint: () => { const was = r.repaint; r.repaint = false; return was ? 1 : 0; },
-    sound: (frame, divisor) => { if (r === run && audioRunning()) audio.node.port.postMessage([frame, divisor]); },
+    sound: (frame, divisor) => {
+      if (r === run && audioRunning()) {
+        audio.node.port.postMessage([frame, divisor]);
+        keepAwake();
+      }
+    },
+    audioWanted: () => { if (r === run) wakeAudio(); },
     tone: (us, hz) => { if (r === run) pcPage.tones.push([us, hz]); },
     download: (name, bytes) => { if (r === run) download(name, bytes); },
     ended: (code) => { if (r === run) ended(code); },
@@ -283,7 +310,17 @@ field.addEventListener('keydown', (e) => {
   const code = run.module._web_key(modifiers(e));
   if (code < 0) return;   // no key of the programs: the browser has it
   e.preventDefault();
-  pushKey(code);
+  // After a quiet spell the key waits for audio to resume (a moment), so
+  // that the sound it makes is heard whole.
+  const r = run;
+  if (audio && audio.node && audio.ctx.state === 'suspended') {
+    let given = false;
+    const give = () => { if (!given && r === run) { given = true; pushKey(code); } };
+    wakeAudio().then(give);
+    setTimeout(give, 200);
+  } else {
+    pushKey(code);
+  }
 });
 
 field.addEventListener('paste', (e) => {
@@ -297,7 +334,7 @@ field.addEventListener('paste', (e) => {
   run.wake();
 });
 
-field.addEventListener('pointerdown', () => { startAudio(); field.focus(); });
+field.addEventListener('pointerdown', () => { startAudio(); wakeAudio(); field.focus(); });
 
 // ---- files ----------------------------------------------------------------
 

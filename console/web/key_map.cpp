@@ -76,6 +76,8 @@ KeyCode browser_key(std::string_view key, unsigned modifiers) {
         return modifiers & kShift ? KeyCode{} : ctrl_key(ch);
     }
     if (ctrl && (modifiers & kShift)) return {};
+    // Shift-Tab, no key of the PC programs, moves the focus off the screen.
+    if (key == "Tab" && (modifiers & kShift)) return {};
     for (const auto& [name, code] : kNamed)
         if (name == key) return code;
     return function_key(key);

@@ -3,8 +3,8 @@
 // printable characters as themselves (others to their code page 437 byte
 // where one exists), Enter, Esc, Backspace, Tab, the Ctrl letters, F1-F10,
 // the arrows, Home, End, PgUp, PgDn, Ins and Del.  F11, F12, Alt and Meta
-// combinations and Ctrl with Shift are no keys of the programs: the page
-// leaves them to the browser.  Pure, so that the tests check it by tables.
+// combinations, Ctrl with Shift and Shift-Tab are no keys of the programs:
+// the page leaves them to the browser.  Pure, so that the tests check it by tables.
 #include <string_view>
 #include <vector>
 

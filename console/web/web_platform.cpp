@@ -20,6 +20,7 @@ EM_JS(void, page_mirror, (int row, const char* text), { Module.page.mirror(row, 
 EM_JS(int, page_next_key, (), { return Module.page.nextKey(); });
 EM_JS(int, page_take_repaint, (), { return Module.page.takeRepaint(); });
 EM_JS(void, page_sound, (double frame, int divisor), { Module.page.sound(frame, divisor); });
+EM_JS(void, page_audio_wanted, (), { Module.page.audioWanted(); });
 EM_JS(void, page_tone, (double us, int hz), { Module.page.tone(us, hz); });
 EM_JS(void, page_download, (const char* name, const char* bytes, int len), {
     Module.page.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + len));
@@ -60,8 +61,9 @@ Time WebPlatform::now() {
     return static_cast<Time>(page_time_ms() * static_cast<double>(kUnitsPerMs));
 }
 
-void WebPlatform::drive_sound() {
-    const Time t = clock_.now(now(), page_audio_seconds());
+void WebPlatform::drive_sound(Time limit) {
+    last_drive_ = now();
+    const Time t = std::min(clock_.now(now(), page_audio_seconds()), limit);
     const std::uint64_t due = SoundClock::ticks_due(t);
     in_tick_ = true;
     for (; ticks_done_ < due; ++ticks_done_) {
@@ -77,6 +79,7 @@ void WebPlatform::drive_sound() {
 }
 
 void WebPlatform::tone_changed(unsigned hz, unsigned divisor) {
+    if (hz != 0) page_audio_wanted();
     const Time at = in_tick_ ? tick_at_ : clock_.now(now(), page_audio_seconds());
     page_tone(static_cast<double>(units_to_us(at)), static_cast<int>(hz));
     if (clock_.on_audio())
@@ -117,7 +120,9 @@ Time WebPlatform::poll_pause(Time t) const {
 }
 
 bool WebPlatform::user_turn() {
-    drive_sound();
+    // Between waits the player moves on only now and then: a program that
+    // has just ended a wait for the player queues its next notes first.
+    if (now() >= last_drive_ + kSoundStep) drive_sound();
     update_page();
     // Work that never waits still lets the page take its keys.
     if (now() >= last_yield_ + kLongestTurn) sleep(0, false);
@@ -135,7 +140,6 @@ void WebPlatform::empty_key_check() {
     }
     if (++empty_checks_ >= kSpinChecks) {
         sleep(poll_pause(t), true);
-        drive_sound();
         take_keys();
         empty_checks_ = 0;
     }
@@ -143,16 +147,27 @@ void WebPlatform::empty_key_check() {
 
 void WebPlatform::pass_time(Time until, bool wake_on_key) {
     empty_checks_ = 0;
-    drive_sound();
-    update_page();
     Time t = now();
     if (wake_on_key && until <= t + kUnitsPerMs) until = t + poll_pause(t);
+    // The player's ticks stop at the end of the wait, in sound time, however
+    // late the program wakes (or long the page takes to paint): a program
+    // that waits for the player queues its next notes before the player
+    // could run dry.
+    const Time sound_now = clock_.now(t, page_audio_seconds());
+    const Time left = until > t ? until - t : 0;
+    const Time limit = until == kForever || left > kForever - sound_now ? kForever : sound_now + left;
+    drive_sound(limit);
+    update_page();
+    t = now();
     while (t < until) {
         Time wake = until;
         if (painter_.blinking() > 0) wake = std::min(wake, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
-        if (sounding()) wake = std::min(wake, t + kSoundStep);
+        if (sounding()) {
+            wake = std::min(wake, t + kSoundStep);
+            page_audio_wanted();   // a quiet audio context resumes
+        }
         sleep(wake == kForever ? kForever : wake - t, wake_on_key);
-        drive_sound();
+        drive_sound(limit);
         const bool got = take_keys();
         update_page();
         if (got && wake_on_key) return;

@@ -38,8 +38,8 @@ private:
     // Keys the page has taken since the last look go into the key buffer;
     // true when any came.
     bool take_keys();
-    // Runs the sound ticks that sound time has reached.
-    void drive_sound();
+    // Runs the sound ticks that sound time has reached, none past `limit`.
+    void drive_sound(Time limit = ~Time{0});
     // Suspends the program for `wait` (kForever: no limit), ended early by a
     // key when wake_on_key.
     void sleep(Time wait, bool wake_on_key);
@@ -56,6 +56,7 @@ private:
     Time tick_at_ = 0;               // sound time of the tick being run
     Time quiet_since_ = 0;           // the last key or change of the screen
     Time last_yield_ = 0;            // when the browser last had its turn
+    Time last_drive_ = 0;            // when the player's ticks last ran
     int empty_checks_ = 0;           // key checks in a row with no wait between
     Time checks_since_ = 0;
     std::string job_;                // the print job, as the download's text

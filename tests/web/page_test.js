@@ -150,6 +150,9 @@ test('the tone log matches the headless runner\'s for the same keys', async () =
   const { tones: want } = headless('melodeck', '+1000 "n" +1500 "3" +1000 "5" +1000', { sound: true });
   const page = await open('melodeck');
   await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck question');
+  // A click starts audio, so that the player runs on the audio clock.
+  await page.click('#field');
+  await page.waitForFunction(() => pcPage.audio === 'running', null, { timeout: 5000 });
   await page.waitForTimeout(1000);
   await type(page, ['n']);
   await expectScreen(page, headless('melodeck', '"n" +1500 shot')[0], 'melodeck main screen');
