@@ -260,7 +260,8 @@ function start(name) {
       return {};
     },
     onAbort: (what) => { if (r === run) { status('The program failed: ' + what); ended(-1); } },
-  }).then((m) => { r.module = m; });
+  }).then((m) => { r.module = m; },
+            (err) => { if (r === run) { status('The page could not load the programs: ' + err); ended(-1); } });
   field.focus();
 }
 

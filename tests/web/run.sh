@@ -6,6 +6,8 @@
 # with a line "web: N passed, N failed".
 set -u -o pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+. "$ROOT/tools/web_serve.sh"
 SITE=$1
 HEADLESS=$2
 
@@ -20,25 +22,11 @@ CHROMIUM=${CHROMIUM:-$(command -v chromium || true)}
 [ -n "$CHROMIUM" ] || missing "chromium is not installed (Debian: apt-get install chromium chromium-driver)"
 command -v node >/dev/null || missing "node is not installed (Debian: apt-get install nodejs)"
 command -v python3 >/dev/null || missing "python3 is not installed, which serves the page"
-if [ ! -f "$HERE/node_modules/playwright-core/package.json" ] ||
-    [ "$HERE/package-lock.json" -nt "$HERE/node_modules/.package-lock.json" ]; then
-    command -v npm >/dev/null || missing "npm is not installed (Debian: apt-get install npm)"
-    (cd "$HERE" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent) >&2 ||
-        missing "npm could not install playwright-core from tests/web/package-lock.json"
-fi
-
-# A free port on localhost, and the page served from it while the tests run.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$SITE" >/dev/null 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null; wait $server 2>/dev/null' EXIT
-for _ in $(seq 50); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-    sleep 0.1
-done
+need_playwright || missing "playwright-core is not installed"
+serve_site "$SITE" || missing "the page cannot be served"
 
 log=$(mktemp)
-SITE_URL="http://127.0.0.1:$port/" HEADLESS=$HEADLESS CHROMIUM=$CHROMIUM \
+SITE_URL=$SITE_URL HEADLESS=$HEADLESS CHROMIUM=$CHROMIUM \
     node --test --test-reporter=tap "$HERE/page_test.js" >"$log" 2>&1
 rc=$?
 grep -E "^(not )?ok |^# (pass|fail)|^ +(error|expected|actual|message):|^ +[a-z ]+ first screen|differs|  page:|  headless:" "$log" | grep -v "^ *#" || true
