@@ -90,8 +90,16 @@ function fit() {
   const s = room >= 1 ? Math.floor(room) : room;
   if (s === scale && canvas.width === Math.round(CANVAS_W * s)) return;
   scale = s;
+  // What the canvas shows, kept across the resize (which blanks it) until
+  // the program paints it again; an ended program's last screen for good.
+  const kept = document.createElement('canvas');
+  kept.width = canvas.width;
+  kept.height = canvas.height;
+  kept.getContext('2d').drawImage(canvas, 0, 0);
   canvas.width = Math.round(CANVAS_W * s);
   canvas.height = Math.round(CANVAS_H * s);
+  ctx.imageSmoothingEnabled = false;
+  ctx.drawImage(kept, 0, 0, canvas.width, canvas.height);
   canvas.style.width = canvas.width / dpr + 'px';
   canvas.style.height = canvas.height / dpr + 'px';
   if (run) {
