@@ -12,6 +12,8 @@
 
 namespace con {
 
+struct RowShift;
+
 // A terminfo string as the terminal is sent it (padding applied); empty for
 // a capability the terminal lacks.
 std::string expand(const char* s);
@@ -64,14 +66,30 @@ private:
         return a.look.rev ? a.look.fg == b.look.fg && a.look.bold == b.look.bold : a.look.bg == b.look.bg;
     }
     bool can_erase(int bg) const { return bce_ || bg < 0; }
+    // Moves the bands of rows that the terminal shows a few rows off from
+    // where they are wanted, where deleting and inserting lines is cheaper
+    // than writing them again.
+    void shift_rows();
+    void apply_shift(const RowShift& s);
+    // What writing the wanted row costs over shown row `from`, or, with
+    // from < 0, over a blank row in the colour `fill`: a cell a byte, a run
+    // of blanks as much as erasing it.
+    long row_cost(int row, int from, int fill) const;
+    // The background of most of the plain blanks wanted in rows first..last.
+    int blank_colour(int first, int last) const;
+    std::string lines_op(const std::string& one, const char* many, int n) const;
     // Draws from the differing cell at (row, col); returns the column to go on from.
     int draw(int row, int col);
     void erase(int row, int col, int n, const std::string& seq);
     void move_to(int row, int col);
+    // To the row, in any column: where lines are deleted or inserted.
+    void move_to_row(int row);
     void set_look(const Shown& cell);
     void add_sgr(const std::string& seq);
     Shown& shown(int row, int col) { return shown_[static_cast<std::size_t>(row * cols_ + col)]; }
     Shown& target(int row, int col) { return target_[static_cast<std::size_t>(row * cols_ + col)]; }
+    const Shown& shown(int row, int col) const { return shown_[static_cast<std::size_t>(row * cols_ + col)]; }
+    const Shown& target(int row, int col) const { return target_[static_cast<std::size_t>(row * cols_ + col)]; }
 
     // The terminal's strings.
     const char* cup_ = nullptr;
@@ -79,10 +97,16 @@ private:
     const char* cuf_ = nullptr;
     const char* cub_ = nullptr;
     const char* ech_ = nullptr;
+    const char* cud_ = nullptr;
+    const char* cuu_ = nullptr;
+    const char* dl_ = nullptr;
+    const char* il_ = nullptr;
+    std::string dl1_, il1_, home_, cr_;
     std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, rmam_, smam_, civis_, cnorm_;
     std::array<std::string, 16> setaf_, setab_;
     bool bce_ = false;
     bool corner_wraps_ = false;   // writing the last cell would scroll
+    bool kept_below_ = false;     // deleted lines bring back what was below the screen
 
     int rows_ = 0, cols_ = 0;
     std::vector<Shown> shown_, target_;

@@ -208,6 +208,20 @@ if command -v perl >/dev/null; then
             wait_for "Use arrow keys to select chapter," || fail "vermo: back to the menu"
             keys Down Down Up
             same_as_redrawn "vermo's menu, $term"
+            # The almanac moved a line, a few lines and a page at a time
+            # and by itself: where the terminal moved the rows, the screen
+            # is still the one a full redraw draws.
+            keys Enter
+            wait_for "THE HARBOUR ALMANAC" || fail "vermo: the almanac"
+            keys Down Down Down Up
+            same_as_redrawn "vermo's lines, $term"
+            keys NPage Up NPage PPage Down
+            same_as_redrawn "vermo's pages of the almanac, $term"
+            keys 9
+            sleep 0.5
+            keys Space
+            same_as_redrawn "vermo's autoscroll, $term"
+            keys Escape
         done
     fi
     if [ -x "$BIN/fretlark" ]; then
