@@ -8,7 +8,8 @@
 //   bench_reader_bytes [DOWNS [PGDNS]]   (default 60 Downs, 12 PgDns)
 //
 // A key's bytes are all the program writes from the key until it has been
-// quiet for 150 ms.  Figures are min / median over the keys.
+// quiet for 150 ms.  Figures are min / median / mean over the keys; the
+// last ratio is that of all the bytes.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -117,6 +118,11 @@ struct Figures {
         std::sort(s.begin(), s.end());
         return s[s.size() / 2];
     }
+    double sum() const {
+        double t = 0;
+        for (double x : v) t += x;
+        return t;
+    }
 };
 
 // A book of two chapters: the sample almanac and `lines` generated lines.
@@ -168,14 +174,15 @@ void keys_side_by_side(const char* what, Subject& vermo, const char* vermo_key, 
         ours.v.push_back(static_cast<double>(vermo.bytes_for(vermo_key)));
         theirs.v.push_back(static_cast<double>(less.bytes_for(less_key)));
     }
-    std::printf("  %-6s vermo %6.0f / %6.0f bytes   less %6.0f / %6.0f bytes   ratio %5.2f / %5.2f\n", what,
-                ours.min(), ours.median(), theirs.min(), theirs.median(),
-                theirs.min() > 0 ? ours.min() / theirs.min() : 0.0,
-                theirs.median() > 0 ? ours.median() / theirs.median() : 0.0);
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("  %-5s vermo %5.0f / %5.0f / %7.1f   less %5.0f / %5.0f / %7.1f   ratio %5.2f / %5.2f / %5.2f\n",
+                what, ours.min(), ours.median(), ours.sum() / count, theirs.min(), theirs.median(),
+                theirs.sum() / count, ratio(ours.min(), theirs.min()), ratio(ours.median(), theirs.median()),
+                ratio(ours.sum(), theirs.sum()));
 }
 
 void chapter_moves(const std::string& dir, int entry, const char* file, const char* title, int downs, int pgdns) {
-    std::printf("%s, bytes per key (min / median):\n", title);
+    std::printf("%s, bytes per key (min / median / mean):\n", title);
     Subject vermo([&] { run_vermo(dir); });
     Subject less([&] { run_less(dir, file); });
     if (!open_in_vermo(vermo, entry)) {
@@ -187,10 +194,10 @@ void chapter_moves(const std::string& dir, int entry, const char* file, const ch
     keys_side_by_side("PgDn", vermo, kPgDn, less, "f", pgdns);
 }
 
-// Autoscroll at speed 9 on the generated chapter for three seconds.
-void autoscroll(const std::string& dir) {
+// Autoscroll at speed 9 for three seconds.
+void autoscroll(const std::string& dir, int entry, const char* title) {
     Subject vermo([&] { run_vermo(dir); });
-    if (!open_in_vermo(vermo, 2)) return;
+    if (!open_in_vermo(vermo, entry)) return;
     const long writes_before = vermo.writes();
     const auto t0 = Clock::now();
     vermo.bytes_for("9", 0);
@@ -198,7 +205,7 @@ void autoscroll(const std::string& dir) {
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     const long updates = writes_before < 0 ? -1 : vermo.writes() - writes_before;
     vermo.bytes_for(" ");
-    std::printf("autoscroll at speed 9, generated chapter: %.0f bytes/s", static_cast<double>(bytes) / seconds);
+    std::printf("autoscroll at speed 9, %s: %.0f bytes/s", title, static_cast<double>(bytes) / seconds);
     if (updates > 0) std::printf(", %.1f updates/s, %.0f bytes per update", updates / seconds,
                                  static_cast<double>(bytes) / static_cast<double>(updates));
     std::printf("\n");
@@ -218,7 +225,8 @@ int main(int argc, char** argv) {
     if (dir.empty()) return 1;
     chapter_moves(dir, 1, "almanac.txt", "the sample almanac", downs, pgdns);
     chapter_moves(dir, 2, "chapter.txt", "a generated chapter", downs, pgdns);
-    autoscroll(dir);
+    autoscroll(dir, 1, "the sample almanac");
+    autoscroll(dir, 2, "a generated chapter");
     fs::remove_all(dir);
     return 0;
 }

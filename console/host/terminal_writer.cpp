@@ -203,31 +203,11 @@ void TermWriter::shift_rows() {
     int changed = 0;
     for (const auto& d : dirty_) changed += d.first <= d.second;
     if (changed < 2) return;
+    std::vector<std::uint64_t> wanted, seen;
+    std::vector<long> stay(static_cast<std::size_t>(rows_));
     for (int pass = 0; pass < kShiftPasses; ++pass) {
-        // Each row's cells as one number, so that most rows are told apart
-        // at once; equal numbers are then checked cell by cell.
-        std::vector<std::uint64_t> wanted(static_cast<std::size_t>(rows_)), seen(wanted.size());
-        std::vector<long> stay(wanted.size());
-        auto cell_key = [](const Shown& c) -> std::uint64_t {
-            // A blank by what of it shows, as same() compares.
-            if (c.ch == U' ' && !c.look.rev) return 0x100u + static_cast<std::uint64_t>(c.look.bg + 1);
-            if (c.ch == U' ') return 0x200u + static_cast<std::uint64_t>(c.look.fg + 1) * 2 + c.look.bold;
-            return (static_cast<std::uint64_t>(c.ch) << 20) ^ (static_cast<std::uint64_t>(c.look.fg + 1) << 12) ^
-                   (static_cast<std::uint64_t>(c.look.bg + 1) << 4) ^ (c.look.bold ? 2u : 0u) ^ (c.look.rev ? 1u : 0u);
-        };
-        for (int r = 0; r < rows_; ++r) {
-            std::uint64_t w = 1469598103934665603u, s = w;
-            bool known = true;
-            for (int c = 0; c < cols_; ++c) {
-                w = (w ^ cell_key(target(r, c))) * 1099511628211u;
-                known = known && shown(r, c).ch != 0;
-                s = (s ^ cell_key(shown(r, c))) * 1099511628211u;
-            }
-            const auto i = static_cast<std::size_t>(r);
-            wanted[i] = w;
-            seen[i] = known ? s : ~w;   // an unknown row matches nothing
-            stay[i] = row_cost(r, r, -1);
-        }
+        row_keys(wanted, seen);
+        for (int r = 0; r < rows_; ++r) stay[static_cast<std::size_t>(r)] = row_cost(r, r, -1);
         auto same_row = [&](int r, int from) {
             if (wanted[static_cast<std::size_t>(r)] != seen[static_cast<std::size_t>(from)]) return false;
             for (int c = 0; c < cols_; ++c)
@@ -236,20 +216,45 @@ void TermWriter::shift_rows() {
         };
         auto stay_cost = [&](int r) { return stay[static_cast<std::size_t>(r)]; };
         auto fresh_cost = [&](int r) { return row_cost(r, -1, bce_ ? blank_colour(r, r) : -1); };
-        auto overhead = [&](const RowShift& s) {
-            // One of the two at the band's top, the other where the rows
-            // under it begin to move back, when there are any.
-            const int n = s.by > 0 ? s.by : -s.by;
-            const std::string del = lines_op(dl1_, dl_, n), ins = lines_op(il1_, il_, n);
-            std::size_t bytes = expand(tiparm(cup_, s.top, 0)).size() + (s.by > 0 ? del : ins).size();
-            if (s.bottom < rows_ - 1)
-                bytes += expand(tiparm(cup_, s.bottom - n + 1, 0)).size() + (s.by > 0 ? ins : del).size();
-            return static_cast<long>(bytes);
-        };
+        auto overhead = [&](const RowShift& s) { return shift_overhead(s); };
         const RowShift best = best_row_shift(rows_, rows_ - 1, same_row, stay_cost, fresh_cost, overhead);
         if (best.by == 0) return;
         apply_shift(best);
     }
+}
+
+void TermWriter::row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::uint64_t>& seen) const {
+    // A blank by what of it shows, as same() compares.
+    auto cell_key = [](const Shown& c) -> std::uint64_t {
+        if (c.ch == U' ' && !c.look.rev) return 0x100u + static_cast<std::uint64_t>(c.look.bg + 1);
+        if (c.ch == U' ') return 0x200u + static_cast<std::uint64_t>(c.look.fg + 1) * 2 + c.look.bold;
+        return (static_cast<std::uint64_t>(c.ch) << 20) ^ (static_cast<std::uint64_t>(c.look.fg + 1) << 12) ^
+               (static_cast<std::uint64_t>(c.look.bg + 1) << 4) ^ (c.look.bold ? 2u : 0u) ^ (c.look.rev ? 1u : 0u);
+    };
+    constexpr std::uint64_t kStart = 1469598103934665603u, kPrime = 1099511628211u;   // FNV-1a
+    wanted.assign(static_cast<std::size_t>(rows_), 0);
+    seen.assign(wanted.size(), 0);
+    for (int r = 0; r < rows_; ++r) {
+        std::uint64_t w = kStart, s = kStart;
+        bool known = true;
+        for (int c = 0; c < cols_; ++c) {
+            w = (w ^ cell_key(target(r, c))) * kPrime;
+            s = (s ^ cell_key(shown(r, c))) * kPrime;
+            known = known && shown(r, c).ch != 0;
+        }
+        wanted[static_cast<std::size_t>(r)] = w;
+        seen[static_cast<std::size_t>(r)] = known ? s : ~w;   // an unknown row matches nothing
+    }
+}
+
+long TermWriter::shift_overhead(const RowShift& s) const {
+    // One of the two at the band's top, the other where the rows under it
+    // begin to move back, when there are any.
+    const int n = s.by > 0 ? s.by : -s.by;
+    const std::string del = lines_op(dl1_, dl_, n), ins = lines_op(il1_, il_, n);
+    std::size_t bytes = expand(tiparm(cup_, s.top, 0)).size() + (s.by > 0 ? del : ins).size();
+    if (s.bottom < rows_ - 1) bytes += expand(tiparm(cup_, s.bottom - n + 1, 0)).size() + (s.by > 0 ? ins : del).size();
+    return static_cast<long>(bytes);
 }
 
 void TermWriter::apply_shift(const RowShift& s) {

@@ -34,7 +34,9 @@ struct CellLook {
 // Keeps what the terminal shows (every cell, the cursor, the attributes in
 // force) and sends, for each update, the cells that look different, the
 // cursor moved and the attributes changed only where that is needed, in one
-// write().
+// write().  Rows that the update shows a few rows higher or lower (a page
+// moved by a line) are moved by the terminal, which then needs only the
+// rows that came in.
 class TermWriter {
 public:
     explicit TermWriter(bool colours);
@@ -70,6 +72,11 @@ private:
     // where they are wanted, where deleting and inserting lines is cheaper
     // than writing them again.
     void shift_rows();
+    // Each row's cells as one number, wanted and shown, so that most rows
+    // are told apart at once (equal numbers are then checked cell by cell).
+    void row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::uint64_t>& seen) const;
+    // The bytes of the deletes and inserts of a move, with the cursor moves.
+    long shift_overhead(const RowShift& s) const;
     void apply_shift(const RowShift& s);
     // What writing the wanted row costs over shown row `from`, or, with
     // from < 0, over a blank row in the colour `fill`: a cell a byte, a run
