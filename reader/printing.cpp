@@ -12,14 +12,25 @@ namespace vermo {
 
 namespace {
 
+// `text` cut to `room` characters after its last word that fits whole; a
+// first word longer than the room is cut where the room ends.  The reason
+// names what failed first and the spooler's own message last, so it is the
+// spooler's message that loses its end.
+std::string_view shortened(std::string_view text, std::size_t room) {
+    if (text.size() <= room) return text;
+    const std::size_t blank = text.substr(0, room + 1).rfind(' ');
+    std::string_view cut = text.substr(0, blank == std::string_view::npos || blank == 0 ? room : blank);
+    while (!cut.empty() && cut.back() == ' ') cut.remove_suffix(1);
+    return cut;
+}
+
 // A failed print job, told on the status line until a key is pressed.
 void report_failure(std::string_view why) {
     constexpr std::string_view kLead = " Not printed: ", kHint = "  Press any key.";
     // 79 columns at most: writing the 80th would scroll the status line away.
     constexpr std::size_t kRoom = 79;
     std::string text(kLead);
-    text += why;
-    if (text.size() > kRoom - kHint.size()) text.resize(kRoom - kHint.size());
+    text += shortened(why, kRoom - kLead.size() - kHint.size());
     text += kHint;
     status_line(WINTEXT, text);
     // Keys typed while the chapter was sent must not hide the report.

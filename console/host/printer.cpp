@@ -21,12 +21,6 @@ namespace {
 // Bytes gathered before they are handed on: a chapter of millions of lines
 // must not cost a system call a line.
 constexpr std::size_t kChunk = 64 * 1024;
-// A spooler that takes nothing for this long is stuck.
-constexpr long kStallMs = 2000;
-// How long the end of a job waits for the spooler to finish.
-constexpr long kFinishMs = 5000;
-// How long the program's end waits for spoolers still running.
-constexpr long kLingerMs = 1000;
 constexpr std::size_t kMessageMax = 512;
 
 long now_ms() {
@@ -80,7 +74,32 @@ std::string first_message_line(int fd) {
     return {};
 }
 
+// PRINTER.TXT opened for appending, created 0644 when missing: never
+// through a link (O_NOFOLLOW), never blocked by a named pipe (O_NONBLOCK),
+// never a terminal of ours (O_NOCTTY), and only a regular file is kept.
+// Else -1, with the reason in `why`.
+int open_printer_file(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          0644);
+    if (fd < 0) {
+        // A pipe with no reader gives ENXIO, a folder EISDIR.
+        if (errno == ELOOP) why = "PRINTER.TXT is a link, not a file";
+        else if (errno == ENXIO || errno == EISDIR) why = "PRINTER.TXT is not a regular file";
+        else why = std::string("PRINTER.TXT cannot be written: ") + std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "PRINTER.TXT is not a regular file";
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
+
+volatile sig_atomic_t g_spooler_group = 0;
 
 HostPrinter::~HostPrinter() { close(); }
 
@@ -118,10 +137,13 @@ bool HostPrinter::begin_job() {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &none);
-    // A session of its own: no terminal to ask for a password on.
+    // A session of its own: no terminal to ask for a password on, and a
+    // process group whose every member can be ended with it.
     short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
 #ifdef POSIX_SPAWN_SETSID
     flags |= POSIX_SPAWN_SETSID;
+#else
+    flags |= POSIX_SPAWN_SETPGROUP;
 #endif
     posix_spawnattr_setflags(&attr, flags);
     std::string arg0 = name_;
@@ -139,6 +161,7 @@ bool HostPrinter::begin_job() {
     }
     pipe_fd_ = p[1];
     pid_ = pid;
+    g_spooler_group = pid;
     fcntl(pipe_fd_, F_SETFL, O_NONBLOCK);
     return true;
 }
@@ -174,7 +197,7 @@ bool HostPrinter::send(const char* bytes, std::size_t n) {
             continue;
         }
         if (w < 0 && errno == EINTR) continue;
-        if (w < 0 && errno == EAGAIN && now_ms() - progress < kStallMs) {
+        if (w < 0 && errno == EAGAIN && now_ms() - progress < limits_.stall_ms) {
             pollfd pfd{pipe_fd_, POLLOUT, 0};
             poll(&pfd, 1, 50);
             continue;
@@ -184,7 +207,7 @@ bool HostPrinter::send(const char* bytes, std::size_t n) {
         } else {
             // It takes nothing: the job is void, and so is the spooler.
             failure_ = name_ + " stopped taking the job";
-            kill(pid_, SIGTERM);
+            end_spooler();
         }
         close_fd(pipe_fd_);
         return false;
@@ -194,11 +217,8 @@ bool HostPrinter::send(const char* bytes, std::size_t n) {
 
 bool HostPrinter::append_to_file(const char* bytes, std::size_t n) {
     if (file_fd_ < 0) {
-        file_fd_ = ::open((folder_ + "/PRINTER.TXT").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (file_fd_ < 0) {
-            failure_ = std::string("PRINTER.TXT cannot be written: ") + std::strerror(errno);
-            return false;
-        }
+        file_fd_ = open_printer_file(folder_ + "/PRINTER.TXT", failure_);
+        if (file_fd_ < 0) return false;
     }
     std::size_t done = 0;
     while (done < n) {
@@ -227,7 +247,8 @@ std::string HostPrinter::end_job() {
     if (failure_.empty() && ended_early_) failure_ = name_ + " ended before taking the whole job";
     close_fd(pipe_fd_);
     close_fd(output_fd_);
-    reap_lingering();
+    // Opened again by the next job: the file may have been moved meanwhile.
+    close_fd(file_fd_);
     std::string why = std::move(failure_);
     failure_.clear();
     return why;
@@ -241,16 +262,19 @@ std::string HostPrinter::wait_for_spooler() {
         if (r == pid_) break;
         if (r < 0 && errno != EINTR) {
             pid_ = -1;
+            g_spooler_group = 0;
             return {};
         }
-        if (now_ms() - start >= kFinishMs) {
-            lingering_.push_back(pid_);
-            pid_ = -1;
-            return name_ + " did not finish within " + std::to_string(kFinishMs / 1000) + " seconds";
+        if (now_ms() - start >= limits_.finish_ms) {
+            // Given up: it must not print later.
+            end_spooler();
+            const long seconds = (limits_.finish_ms + 999) / 1000;
+            return name_ + " did not finish within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
         }
         sleep_ms(2);
     }
     pid_ = -1;
+    g_spooler_group = 0;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     const std::string own = first_message_line(output_fd_);
     if (!own.empty()) return own.rfind(name_, 0) == 0 ? own : name_ + ": " + own;
@@ -258,21 +282,32 @@ std::string HostPrinter::wait_for_spooler() {
     return name_ + " ended with status " + std::to_string(WEXITSTATUS(status));
 }
 
-void HostPrinter::reap_lingering() {
-    std::erase_if(lingering_, [](pid_t pid) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        return r != 0;
-    });
+// Ends the spooler with every process of its group: SIGTERM, a grace for
+// it to go, then SIGKILL for whatever is left, and reaps it.  The spooler
+// is reaped last, so that its group's number cannot be taken by another
+// process while the signals are sent.  One stuck in the kernel (a hung
+// disc) dies when it comes out, without running on; it is not waited for.
+void HostPrinter::end_spooler() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    const long start = now_ms();
+    siginfo_t info{};
+    while (now_ms() - start < limits_.grace_ms) {
+        info.si_pid = 0;
+        if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR)
+            break;
+        if (info.si_pid == pid_) break;
+        sleep_ms(5);
+    }
+    kill(-pid_, SIGKILL);
+    const long killed = now_ms();
+    while (waitpid(pid_, nullptr, WNOHANG) == 0 && now_ms() - killed < limits_.grace_ms) sleep_ms(2);
+    pid_ = -1;
+    g_spooler_group = 0;
 }
 
 void HostPrinter::close() {
     if (in_job_) end_job();
-    const long start = now_ms();
-    while (!lingering_.empty() && now_ms() - start < kLingerMs) {
-        reap_lingering();
-        if (!lingering_.empty()) sleep_ms(10);
-    }
     close_fd(file_fd_);
 }
 

@@ -3,20 +3,35 @@
 // print spooler (lpr, else lp, found on the PATH and started without a
 // shell, with no arguments and no terminal), which prints it once its input
 // ends; with no spooler the job is appended to PRINTER.TXT in the current
-// folder.  A job that fails says why, and nothing waits long on a spooler
-// that is stuck.  The spooler's own messages never reach the screen.
+// folder, which is written only when it is a regular file (never through a
+// link, never a pipe or a device).  A job that fails says why, and nothing
+// waits long on a spooler that is stuck: one given up is ended with all its
+// processes, so a job told as not printed never prints.  The spooler's own
+// messages never reach the screen.
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace con {
+
+// The process group of the spooler running now (0: none): a signal that
+// ends the program ends it too.
+extern volatile sig_atomic_t g_spooler_group;
+
+// How long a spooler is waited for.
+struct SpoolerLimits {
+    long stall_ms = 2000;    // taking nothing for this long, it is stuck
+    long finish_ms = 5000;   // after the whole job, it must have ended by then
+    long grace_ms = 500;     // between SIGTERM and SIGKILL when it is ended
+};
 
 class HostPrinter {
 public:
     // `folder` holds PRINTER.TXT.
-    explicit HostPrinter(std::string folder = ".") : folder_(std::move(folder)) {}
+    explicit HostPrinter(std::string folder = ".", SpoolerLimits limits = {})
+        : folder_(std::move(folder)), limits_(limits) {}
     ~HostPrinter();
     HostPrinter(const HostPrinter&) = delete;
     HostPrinter& operator=(const HostPrinter&) = delete;
@@ -31,8 +46,7 @@ public:
     // did, else what failed, with the spooler's own message when it gave
     // one.  No job open: "".
     std::string end_job();
-    // At the program's end: a job still open is ended, spoolers still
-    // running get a moment to finish, the file is closed.
+    // At the program's end: a job still open is ended.
     void close();
 
     // The spooler in use ("" for the file): the name in messages.
@@ -44,9 +58,10 @@ private:
     bool send(const char* bytes, std::size_t n);
     bool append_to_file(const char* bytes, std::size_t n);
     std::string wait_for_spooler();
-    void reap_lingering();
+    void end_spooler();
 
     std::string folder_;
+    SpoolerLimits limits_;
     std::string path_;            // the spooler's full path, empty for the file
     std::string name_;
     bool in_job_ = false;
@@ -56,8 +71,7 @@ private:
     int pipe_fd_ = -1;            // the spooler's input
     pid_t pid_ = -1;
     int output_fd_ = -1;          // what the spooler writes, kept for its message
-    int file_fd_ = -1;
-    std::vector<pid_t> lingering_;   // spoolers that had not ended when last looked at
+    int file_fd_ = -1;            // PRINTER.TXT while a job is written to it
 };
 
 }  // namespace con

@@ -54,6 +54,7 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     }
     choose_locale();
     make_glyphs();
+    decoder_.set_esc_wait(KeyDecoder::esc_wait_for(std::getenv("ESCDELAY")));
     epoch_ = 0;
     epoch_ = now();
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/host/printer.h"   // g_spooler_group
+
 namespace con {
 
 termios g_saved_modes;
@@ -38,8 +40,15 @@ void restore_from_handler() {
     if (g_have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
 }
 
+// A print job cut short by the program's end must not print in part: its
+// spooler goes with the program.
+void end_spooler_from_handler() {
+    if (g_spooler_group > 0) kill(-g_spooler_group, SIGKILL);
+}
+
 void on_terminate(int sig) {
     restore_from_handler();
+    end_spooler_from_handler();
     _exit(128 + sig);
 }
 
@@ -47,6 +56,7 @@ void on_crash(int sig) {
     // SA_RESETHAND has put the default action back: re-raising it gives the
     // usual core dump and exit status.
     restore_from_handler();
+    end_spooler_from_handler();
     raise(sig);
 }
 
@@ -65,8 +75,19 @@ void install(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &sa, nullptr);
 }
 
+// The program's modes at once, so that keys typed now are not echoed; the
+// screen is redrawn whole where the program next looks at the terminal.
+void take_terminal_back() {
+    if (g_have_program_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_program_modes);
+    g_resumed = 1;
+    wake_main();
+}
+
 // A stop (kill -TSTP, job control): the terminal is handed back as it was
-// before the program, then the process stops for real.
+// before the program, then the process stops for real.  With no shell to
+// continue it (a process group with no job control: a tmux pane or an
+// xterm -e started on the program) the system drops the stop and raise()
+// returns at once: the program takes the terminal back, as on a resume.
 void on_stop(int sig) {
     int saved = errno;
     restore_from_handler();
@@ -76,19 +97,16 @@ void on_stop(int sig) {
     sigaddset(&just, sig);
     pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
     raise(sig);
-    // Continued here, after on_continue has run.
+    // Continued here, after on_continue has run, or never stopped.
     install(sig, on_stop, 0);
+    take_terminal_back();
     errno = saved;
 }
 
-// A resume (fg, kill -CONT), with or without a stop of ours before it: the
-// program's modes at once, so that keys typed now are not echoed; the
-// screen is redrawn whole where the program next looks at the terminal.
+// A resume (fg, kill -CONT), with or without a stop of ours before it.
 void on_continue(int) {
     int saved = errno;
-    if (g_have_program_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_program_modes);
-    g_resumed = 1;
-    wake_main();
+    take_terminal_back();
     errno = saved;
 }
 

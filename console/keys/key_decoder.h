@@ -6,10 +6,13 @@
 // names no PC key is dropped whole instead of leaking into the program as
 // stray characters, and so are the strings a terminal may send (OSC, DCS,
 // APC, PM, SOS, in their 7-bit and 8-bit forms) and X10 mouse reports.  A
-// lone Esc is only known once nothing has followed it for kEscWait.  Keys
+// lone Esc is only known once nothing has followed it for the Esc wait
+// (kEscWait, or ESCDELAY's milliseconds as curses programs take them).  Keys
 // between the bracketed-paste marks are flagged as pasted.
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -24,6 +27,9 @@ namespace con {
 class KeyDecoder {
 public:
     static constexpr Time kEscWait = 25 * kUnitsPerMs;
+    // ESCDELAY is kept within these: a shorter wait splits the keys of any
+    // link, a longer one makes Esc itself feel dead.
+    static constexpr long kEscDelayMinMs = 5, kEscDelayMaxMs = 1000;
     // A string or a mouse report left unfinished for this long is over: the
     // bytes after it are keys again.
     static constexpr Time kStringWait = 500 * kUnitsPerMs;
@@ -32,6 +38,19 @@ public:
     // A paste ends after this many keys, or when its closing mark is missing
     // for kStringWait.
     static constexpr int kPasteKeys = static_cast<int>(KeyBuffer::kPasteKeys);
+
+    // The Esc wait that ESCDELAY (milliseconds; null when unset) asks for:
+    // kEscWait when it is not a number, else bounded to the range above.
+    static Time esc_wait_for(const char* escdelay) {
+        if (escdelay == nullptr) return kEscWait;
+        const char* end = escdelay + std::strlen(escdelay);
+        unsigned long ms = 0;   // digits only: no sign, no blanks
+        const auto [stop, err] = std::from_chars(escdelay, end, ms);
+        if (stop == escdelay || stop != end) return kEscWait;
+        if (err == std::errc::result_out_of_range) ms = kEscDelayMaxMs;
+        return static_cast<Time>(std::clamp<unsigned long>(ms, kEscDelayMinMs, kEscDelayMaxMs)) * kUnitsPerMs;
+    }
+    void set_esc_wait(Time wait) { esc_wait_ = wait; }
 
     // Bytes read at `now`; decoded keys are appended to `out`.
     void feed(std::string_view bytes, Time now, std::vector<KeyCode>& out) { feed(bytes, now, out, nullptr); }
@@ -45,13 +64,13 @@ public:
         if (state_ != State::Ground || pasting_) since_ = now;
     }
 
-    // Settles what the Esc rule decides once kEscWait has passed with no
+    // Settles what the Esc rule decides once the Esc wait has passed with no
     // byte: a lone Esc becomes the Esc key, a cut-off sequence is dropped.
     // Strings, mouse reports and pastes left open end after kStringWait.
     void expire(Time now, std::vector<KeyCode>& out, std::vector<bool>* pasted = nullptr) {
         if (pasting_ && now >= since_ + kStringWait) pasting_ = false;
         if (state_ == State::Ground) return;
-        if (now < since_ + (in_string() ? kStringWait : kEscWait)) return;
+        if (now < since_ + (in_string() ? kStringWait : esc_wait_)) return;
         if (state_ == State::Esc) {
             pasted_ = pasted;
             emit(out, KeyCode::character(kEsc));
@@ -65,7 +84,7 @@ public:
     // wake-up: it is settled when the next bytes come.
     std::optional<Time> deadline() const {
         if (state_ == State::Ground || in_string()) return std::nullopt;
-        return since_ + kEscWait;
+        return since_ + esc_wait_;
     }
 
 private:
@@ -342,6 +361,7 @@ private:
 
     State state_ = State::Ground;
     Time since_ = 0;            // when the pending sequence's last byte came
+    Time esc_wait_ = kEscWait;  // how long a lone Esc waits for what may follow
     int seen_ = 0;              // parameter bytes of the sequence so far
     int first_ = -1;            // its first numeric parameter, -1 when none
     bool in_first_ = true;

@@ -1,21 +1,65 @@
 // The printer on this host: one job per print handed whole to a spooler on
 // the PATH (fake ones here, shell scripts), the file when there is none, and
 // each way a job can fail told in words.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 
 #include "console/host/printer.h"
 
 namespace {
+
+// Root may write any file: while it lives, this thread gives that power up.
+class WithoutFileOverride {
+public:
+    WithoutFileOverride() {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct less[2] = {saved_[0], saved_[1]};
+        less[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        syscall(SYS_capset, &header_, less);
+    }
+    ~WithoutFileOverride() { syscall(SYS_capset, &header_, saved_); }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
+// A terminal of the test's own: what reaches it through a path shows on
+// its other side.
+struct TestTerminal {
+    TestTerminal() {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) path = ptsname(master);
+        side = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    }
+    ~TestTerminal() {
+        ::close(side);
+        ::close(master);
+    }
+    std::string received() const {
+        char buf[256];
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : "";
+    }
+    int master = -1, side = -1;
+    std::string path;
+};
 
 class PrinterTest : public testing::Test {
 protected:
@@ -82,17 +126,81 @@ TEST_F(PrinterTest, WithoutASpoolerJobsAreAppendedToTheFile) {
     EXPECT_EQ(read("cwd/PRINTER.TXT"), "a\r\nb\r\n");
 }
 
-TEST_F(PrinterTest, AFileThatCannotBeWrittenIsTold) {
-    std::filesystem::create_directory(cwd() + "/PRINTER.TXT");
-    con::HostPrinter p(cwd());
-    ASSERT_TRUE(p.open(bin()));
-    p.write("a\r\n");
-    EXPECT_EQ(p.end_job(), "PRINTER.TXT cannot be written: Is a directory");
-    // The next job tries again.
-    std::filesystem::remove(cwd() + "/PRINTER.TXT");
-    p.write("b\r\n");
-    EXPECT_EQ(p.end_job(), "");
-    EXPECT_EQ(read("cwd/PRINTER.TXT"), "b\r\n");
+// Only a regular file is written: nothing goes through a link, a pipe or
+// a device, and none of them can hold the program up.
+TEST_F(PrinterTest, OnlyARegularPrinterFileIsWritten) {
+    const std::string file = cwd() + "/PRINTER.TXT";
+    const std::string kLink = "PRINTER.TXT is a link, not a file", kOther = "PRINTER.TXT is not a regular file";
+    TestTerminal tty;
+    ASSERT_FALSE(tty.path.empty());
+    std::ofstream(dir_ + "/target") << "keep\n";
+    int reader = -1;
+    struct Case {
+        const char* what;
+        std::function<bool()> make;   // false: cannot be made here
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a file", [&] { return ::symlink((dir_ + "/target").c_str(), file.c_str()) == 0; }, kLink},
+        {"a link to a terminal", [&] { return ::symlink(tty.path.c_str(), file.c_str()) == 0; }, kLink},
+        {"a named pipe with no reader", [&] { return ::mkfifo(file.c_str(), 0644) == 0; }, kOther},
+        {"a named pipe with a reader",
+         [&] {
+             if (::mkfifo(file.c_str(), 0644) != 0) return false;
+             reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+             return reader >= 0;
+         },
+         kOther},
+        {"a folder", [&] { return ::mkdir(file.c_str(), 0755) == 0; }, kOther},
+        {"a device", [&] { return ::mknod(file.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, kOther},
+        {"an unwritable file",
+         [&] {
+             std::ofstream(file) << "old\n";
+             return ::chmod(file.c_str(), 0444) == 0;
+         },
+         "PRINTER.TXT cannot be written: Permission denied"},
+        {"a missing file", [] { return true; }, ""},
+        {"a regular file", [&] { return bool(std::ofstream(file) << "old\n"); }, ""},
+    };
+    ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(file);
+        if (!c.make()) {
+            std::cout << "skipped: " << c.what << " cannot be made here\n";
+            continue;
+        }
+        struct stat before {};
+        ::lstat(file.c_str(), &before);
+        con::HostPrinter p(cwd());
+        ASSERT_TRUE(p.open(bin()));
+        std::string why;
+        {
+            WithoutFileOverride as_a_user;
+            p.write("job\r\n");
+            why = p.end_job();
+        }
+        EXPECT_EQ(why, c.why);
+        struct stat st {};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        if (c.why.empty()) {
+            EXPECT_EQ(read("cwd/PRINTER.TXT"), std::string(S_ISREG(before.st_mode) ? "old\n" : "") + "job\r\n");
+            EXPECT_EQ(st.st_mode & 0777, 0644u);
+        } else {
+            EXPECT_EQ(st.st_mode, before.st_mode);
+            if (S_ISREG(st.st_mode)) {
+                EXPECT_EQ(read("cwd/PRINTER.TXT"), "old\n");
+            }
+        }
+        EXPECT_EQ(read("target"), "keep\n");
+        EXPECT_EQ(tty.received(), "");
+        if (reader >= 0) {
+            char b;
+            EXPECT_LE(::read(reader, &b, 1), 0);
+            ::close(reader);
+            reader = -1;
+        }
+    }
 }
 
 TEST_F(PrinterTest, ASpoolerThatFailsIsToldInItsOwnWords) {
@@ -140,6 +248,49 @@ TEST_F(PrinterTest, ASpoolerThatCannotStartOrIsStuckNeverHangsTheJob) {
     stuck.write(std::string(1 << 20, 'x'));
     EXPECT_EQ(stuck.end_job(), "lpr stopped taking the job");
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+}
+
+// A spooler given up is ended with its whole process group and reaped, so
+// that a job told as not printed never prints later: neither the spooler
+// that sleeps past the bound nor a child of it, even one deaf to SIGTERM.
+TEST_F(PrinterTest, ASpoolerGivenUpNeverPrintsLater) {
+    const con::SpoolerLimits quick{300, 300, 200};
+    struct Case {
+        const char* what;
+        std::string script;   // $D: the case's folder; the job printed there late
+        std::string job;
+        std::string why;
+    };
+    const std::string late = "sleep 1; cp \"$D/got\" \"$D/printed\"";
+    const std::vector<Case> cases = {
+        {"slow", "cat > \"$D/got\"; " + late, "job\r\n", "lpr did not finish within 1 second"},
+        {"deaf to SIGTERM", "trap '' TERM; cat > \"$D/got\"; " + late, "job\r\n",
+         "lpr did not finish within 1 second"},
+        {"a child prints", "(trap '' TERM; " + late + ") & cat > \"$D/got\"; wait", "job\r\n",
+         "lpr did not finish within 1 second"},
+        {"stuck, with a child", "(trap '' TERM; touch \"$D/got\"; " + late + ") & exec sleep 30",
+         std::string(1 << 20, 'x'), "lpr stopped taking the job"},
+    };
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string d = dir_ + "/case" + std::to_string(i);
+        std::filesystem::create_directory(d);
+        folders.push_back(d);
+        spooler("lpr", "D=" + d + "; echo $$ > \"$D/pid\"; " + c.script);
+        con::HostPrinter p(cwd(), quick);
+        ASSERT_TRUE(p.open(bin()));
+        p.write(c.job);
+        EXPECT_EQ(p.end_job(), c.why);
+        // Reaped: not even a zombie of it is left.
+        const pid_t pid = std::stoi(read("case" + std::to_string(i) + "/pid"));
+        EXPECT_EQ(::kill(pid, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+    }
+    // Past the moment each would have printed.
+    ::usleep(1'300'000);
+    for (const std::string& d : folders) EXPECT_FALSE(std::filesystem::exists(d + "/printed")) << d;
 }
 
 }  // namespace

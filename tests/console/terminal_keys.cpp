@@ -139,6 +139,33 @@ TEST(KeyDecoderTiming, LoneEscWaitsForTheQuietTime) {
     EXPECT_FALSE(d.deadline().has_value());
 }
 
+// ESCDELAY in milliseconds, kept within bounds; anything but digits leaves
+// the usual wait.
+TEST(KeyDecoderTiming, EscDelayChoosesTheWait) {
+    const std::vector<std::pair<const char*, long>> cases = {
+        {nullptr, 25}, {"", 25}, {"abc", 25}, {"12x", 25}, {"-5", 25}, {" 50", 25}, {"100", 100},
+        {"0", 5}, {"3", 5}, {"1000", 1000}, {"5000", 1000}, {"99999999999999999999999", 1000},
+    };
+    for (const auto& [value, ms] : cases)
+        EXPECT_EQ(KeyDecoder::esc_wait_for(value), ms * con::kUnitsPerMs) << (value ? value : "unset");
+}
+
+// An arrow key whose bytes come 40 ms apart: Esc and two letters with the
+// usual wait, the arrow with ESCDELAY=100.
+TEST(KeyDecoderTiming, SplitArrowKeyWithinTheEscDelay) {
+    for (const char* escdelay : {static_cast<const char*>(nullptr), "100"}) {
+        KeyDecoder d;
+        d.set_esc_wait(KeyDecoder::esc_wait_for(escdelay));
+        std::vector<KeyCode> out;
+        d.feed("\x1b", 0, out);
+        d.expire(40 * con::kUnitsPerMs, out);
+        d.feed("[A", 40 * con::kUnitsPerMs, out);
+        d.expire(500 * con::kUnitsPerMs, out);
+        const std::vector<KeyCode> want = escdelay ? std::vector{ext(72)} : std::vector{ch(27), ch('['), ch('A')};
+        EXPECT_EQ(show(out), show(want)) << (escdelay ? escdelay : "unset");
+    }
+}
+
 TEST(KeyDecoderTiming, SequenceSplitAcrossReadsWithinTheWait) {
     KeyDecoder d;
     std::vector<KeyCode> out;

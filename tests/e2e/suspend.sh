@@ -3,7 +3,8 @@
 # control does it: while stopped the shell has its terminal back (main
 # screen, its own modes); after fg the screen is whole again, border and
 # colours included, and keys act.  A stop we cannot catch (SIGSTOP), then a
-# resume, redraws too.
+# resume, redraws too.  Started straight in a pane, with no shell to continue
+# it, a program is not stopped at all: it keeps its screen and its keys.
 set -u
 BIN_DIR=$(cd "${1:?usage: suspend.sh BIN_DIR}" && pwd) || exit 1
 BOOK="$(cd "$(dirname "$0")/../../examples/book" && pwd)"
@@ -91,6 +92,30 @@ T send-keys -t "$SESSION" Escape
 wait_for "Use arrow keys to select chapter," 5
 T send-keys -t "$SESSION" Escape
 ended vermo
+
+# No job control: the system drops the stop, and the program takes the
+# terminal back at once, as on a resume.
+T kill-server >/dev/null 2>&1
+SOCKET="$SESSION-$$-alone"
+T new-session -d -s "$SESSION" -x 100 -y 30 -c "$BOOK" "env -i PATH=/usr/bin:/bin TERM=xterm-256color $BIN_DIR/vermo"
+wait_for "Use arrow keys to select chapter," 5
+sleep 0.5
+before=$(colours)
+pid=$(pgrep -s "$(T display -p -t "$SESSION" '#{pane_pid}')" -x vermo)
+[ -n "$pid" ] || fail "vermo alone: no process"
+kill -TSTP "$pid"
+sleep 0.5
+same_screen "$before" "vermo after a stop with no job control"
+[ "$(T display -p -t "$SESSION" '#{alternate_on}')" = 1 ] || fail "vermo alone: left the alternate screen"
+# Keys act at once, not after an Enter: Down moves the bar by itself.
+T send-keys -t "$SESSION" Down
+for ((i = 0; i < 30; i++)); do
+    [ "$(colours)" != "$before" ] && break
+    sleep 0.1
+done
+[ "$(colours)" != "$before" ] || fail "vermo alone: Down did nothing before an Enter"
+T send-keys -t "$SESSION" Enter
+wait_for "A GUIDE TO THE READER'S KEYS" 5
 
 run fretlark .
 wait_for "Please type in your first name" 10

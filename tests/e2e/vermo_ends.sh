@@ -4,7 +4,9 @@
 # dropped and Ctrl-C there ends with 130, writing nothing of the 80-column
 # screen; Ctrl-C elsewhere is one of the reader's keys; the cursor is shown
 # only at the search text; a terminal with no alternate screen keeps nothing
-# of the program after it ends.
+# of the program after it ends; an Esc is an arrow key's start while
+# ESCDELAY lasts; a signal that ends the reader during a print ends its
+# spooler too, so the job never prints.
 set -u
 BIN_DIR=${1:?usage: vermo_ends.sh BIN_DIR}
 PROG="$(cd "$BIN_DIR" 2>/dev/null && pwd)/vermo"
@@ -78,6 +80,44 @@ T send-keys -t "$SESSION" -l "zzqx"
 key Enter
 wait_for "Nothing found." 5
 [ "$(cursor)" = 0 ] || fail "cursor still shown after the search text"
+
+# ---- a slow arrow key --------------------------------------------------------
+# Down whose bytes come 0.3 s apart: with ESCDELAY=1500 it moves the bar;
+# with the usual 25 ms its Esc ends the reader.
+for delay in 1500 ""; do
+    part "esc$delay"
+    start_session 90 27 "$BOOK" "${delay:+ESCDELAY=$delay }$PROG"
+    wait_for "Use arrow keys to select chapter," 5
+    T send-keys -t "$SESSION" Escape
+    sleep 0.3
+    T send-keys -t "$SESSION" -l "[B"
+    if [ -n "$delay" ]; then
+        key Enter
+        wait_for "A GUIDE TO THE READER'S KEYS" 5
+    else
+        wait_for "EXITED 0" 5
+    fi
+done
+
+# ---- a signal during a print -----------------------------------------------
+# The spooler has the whole job and would print it 2 s later; SIGTERM to
+# the reader while it waits ends the spooler with it.
+part print
+mkdir -p "$WORK/spool"
+printf '#!/bin/sh\ncat > %s/got\nsleep 2\ncp %s/got %s/printed\n' "$WORK" "$WORK" "$WORK" > "$WORK/spool/lpr"
+chmod +x "$WORK/spool/lpr"
+start_session 90 27 "$BOOK" "PATH=$WORK/spool:/usr/bin:/bin $PROG"
+wait_for "Use arrow keys to select chapter," 5
+key Enter
+wait_for "ABOUT THIS BOOK" 5
+key p
+key y
+for ((i = 0; i < 30; i++)); do [ -s "$WORK/got" ] && break; sleep 0.1; done
+[ -s "$WORK/got" ] || fail "the spooler did not get the job"
+pkill -TERM -x -s "$(T display -p -t "$SESSION" '#{pane_pid}')" vermo
+wait_for "EXITED 143" 5
+sleep 2.5
+[ -e "$WORK/printed" ] && fail "the spooler printed after the reader's end"
 
 # ---- no alternate screen ---------------------------------------------------
 for term in linux vt100; do

@@ -117,9 +117,19 @@ TEST(Print, AFailedJobIsToldUntilAKey) {
     EXPECT_EQ(r.print_jobs, 1);
     EXPECT_EQ(row(r.shots[1], 25), kStatus);
     EXPECT_EQ(page(r.shots[1]), numbered_page(1, 24));
-    // A long reason is cut so that the hint still fits the row.
-    r = run_failing(f, "Enter \"p\" \"y\" shot", std::string(100, 'e'));
-    EXPECT_EQ(row(r.shots[0], 25), " Not printed: " + std::string(49, 'e') + "  Press any key.");
+    // A long reason is cut after its last whole word that fits, so that the
+    // hint still fits the row; a single word too long, where the room ends.
+    const std::vector<std::pair<std::string, std::string>> cuts = {
+        {"PRINTER.TXT cannot be written: No such file or directory", "PRINTER.TXT cannot be written: No such file or"},
+        {"lpr: " + std::string(44, 'e') + " more", "lpr: " + std::string(44, 'e')},
+        {"lpr: " + std::string(45, 'e'), "lpr:"},
+        {std::string(100, 'e'), std::string(49, 'e')},
+        {std::string(49, 'e') + " x", std::string(49, 'e')},
+    };
+    for (const auto& [why, shown] : cuts) {
+        r = run_failing(f, "Enter \"p\" \"y\" shot", why);
+        EXPECT_EQ(row(r.shots[0], 25), " Not printed: " + shown + "  Press any key.") << why;
+    }
 }
 
 }  // namespace
