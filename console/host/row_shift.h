@@ -21,7 +21,7 @@ struct RowShift {
 //   overhead(shift): the cost of the move itself.
 // A band is a run of rows that the move makes right, widened by the rows
 // that come in; its gain is what those rows cost now less what they cost
-// after the move.
+// after the move.  A run of rows that are right already is no band.
 template <class SameRow, class StayCost, class FreshCost, class Overhead>
 RowShift best_row_shift(int rows, int most, SameRow same_row, StayCost stay_cost, FreshCost fresh_cost,
                         Overhead overhead) {
@@ -40,6 +40,7 @@ RowShift best_row_shift(int rows, int most, SameRow same_row, StayCost stay_cost
             long gain = 0;
             for (; r < end && same_row(r, r + by); ++r) gain += stay_cost(r);
             const int last = r - 1;
+            if (gain <= 0) continue;   // rows right already: nothing to move
             RowShift s;
             s.by = by;
             s.top = by > 0 ? first : first - n;

@@ -126,6 +126,17 @@ void TermWriter::resize(int rows, int cols) {
     // Lines are deleted and inserted across the whole screen: a scroll
     // region that something before us left would keep rows from moving.
     if (const char* csr = capability("csr")) out_ += expand(tiparm(csr, 0, rows_ - 1));
+    row_move_bytes_.assign(static_cast<std::size_t>(rows_), 0);
+    delete_bytes_.assign(static_cast<std::size_t>(rows_), 0);
+    insert_bytes_.assign(static_cast<std::size_t>(rows_), 0);
+    if (cup_ != nullptr) {
+        for (int i = 0; i < rows_; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            row_move_bytes_[at] = static_cast<long>(expand(tiparm(cup_, i, 0)).size());
+            delete_bytes_[at] = static_cast<long>(lines_op(dl1_, dl_, i).size());
+            insert_bytes_[at] = static_cast<long>(lines_op(il1_, il_, i).size());
+        }
+    }
     crow_ = ccol_ = -1;
     cursor_seen_ = -1;
 }
@@ -201,26 +212,45 @@ void TermWriter::shift_rows() {
     if (cup_ == nullptr || (dl1_.empty() && dl_ == nullptr) || (il1_.empty() && il_ == nullptr)) return;
     // A move pays only where several rows changed.
     int changed = 0;
-    for (const auto& d : dirty_) changed += d.first <= d.second;
+    for (int r = 0; r < rows_; ++r) changed += row_changed(r);
     if (changed < 2) return;
     std::vector<std::uint64_t> wanted, seen;
-    std::vector<long> stay(static_cast<std::size_t>(rows_));
+    std::vector<long> stay(static_cast<std::size_t>(rows_)), fresh(stay.size());
     for (int pass = 0; pass < kShiftPasses; ++pass) {
         row_keys(wanted, seen);
-        for (int r = 0; r < rows_; ++r) stay[static_cast<std::size_t>(r)] = row_cost(r, r, -1);
+        // Costs are worked out when asked.
+        std::fill(stay.begin(), stay.end(), -1);
+        std::fill(fresh.begin(), fresh.end(), -1);
+        // Rows are matched by their numbers alone while the move is looked
+        // for; the rows of the one chosen are then checked cell by cell.
         auto same_row = [&](int r, int from) {
-            if (wanted[static_cast<std::size_t>(r)] != seen[static_cast<std::size_t>(from)]) return false;
-            for (int c = 0; c < cols_; ++c)
-                if (!same(shown(from, c), target(r, c))) return false;
-            return true;
+            return wanted[static_cast<std::size_t>(r)] == seen[static_cast<std::size_t>(from)];
         };
-        auto stay_cost = [&](int r) { return stay[static_cast<std::size_t>(r)]; };
-        auto fresh_cost = [&](int r) { return row_cost(r, -1, bce_ ? blank_colour(r, r) : -1); };
+        auto stay_cost = [&](int r) {
+            long& c = stay[static_cast<std::size_t>(r)];
+            if (c < 0) c = row_changed(r) ? row_cost(r, r, -1) : 0;
+            return c;
+        };
+        auto fresh_cost = [&](int r) {
+            long& f = fresh[static_cast<std::size_t>(r)];
+            if (f < 0) f = row_cost(r, -1, bce_ ? blank_colour(r, r) : -1);
+            return f;
+        };
         auto overhead = [&](const RowShift& s) { return shift_overhead(s); };
         const RowShift best = best_row_shift(rows_, rows_ - 1, same_row, stay_cost, fresh_cost, overhead);
-        if (best.by == 0) return;
+        if (best.by == 0 || !moves_right(best)) return;
         apply_shift(best);
     }
+}
+
+bool TermWriter::moves_right(const RowShift& s) const {
+    const int n = s.by > 0 ? s.by : -s.by;
+    const int first = s.by > 0 ? s.top : s.top + n;   // the rows that take a shown row
+    for (int r = first; r < first + (s.bottom - s.top + 1 - n); ++r) {
+        for (int c = 0; c < cols_; ++c)
+            if (!same(shown(r + s.by, c), target(r, c))) return false;
+    }
+    return true;
 }
 
 void TermWriter::row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::uint64_t>& seen) const {
@@ -235,12 +265,17 @@ void TermWriter::row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::u
     wanted.assign(static_cast<std::size_t>(rows_), 0);
     seen.assign(wanted.size(), 0);
     for (int r = 0; r < rows_; ++r) {
-        std::uint64_t w = kStart, s = kStart;
+        std::uint64_t s = kStart;
         bool known = true;
         for (int c = 0; c < cols_; ++c) {
-            w = (w ^ cell_key(target(r, c))) * kPrime;
             s = (s ^ cell_key(shown(r, c))) * kPrime;
             known = known && shown(r, c).ch != 0;
+        }
+        // A row with no change wanted is what it shows.
+        std::uint64_t w = s;
+        if (row_changed(r) || !known) {
+            w = kStart;
+            for (int c = 0; c < cols_; ++c) w = (w ^ cell_key(target(r, c))) * kPrime;
         }
         wanted[static_cast<std::size_t>(r)] = w;
         seen[static_cast<std::size_t>(r)] = known ? s : ~w;   // an unknown row matches nothing
@@ -250,11 +285,12 @@ void TermWriter::row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::u
 long TermWriter::shift_overhead(const RowShift& s) const {
     // One of the two at the band's top, the other where the rows under it
     // begin to move back, when there are any.
-    const int n = s.by > 0 ? s.by : -s.by;
-    const std::string del = lines_op(dl1_, dl_, n), ins = lines_op(il1_, il_, n);
-    std::size_t bytes = expand(tiparm(cup_, s.top, 0)).size() + (s.by > 0 ? del : ins).size();
-    if (s.bottom < rows_ - 1) bytes += expand(tiparm(cup_, s.bottom - n + 1, 0)).size() + (s.by > 0 ? ins : del).size();
-    return static_cast<long>(bytes);
+    const auto n = static_cast<std::size_t>(s.by > 0 ? s.by : -s.by);
+    const auto& first = s.by > 0 ? delete_bytes_ : insert_bytes_;
+    const auto& second = s.by > 0 ? insert_bytes_ : delete_bytes_;
+    long bytes = row_move_bytes_[static_cast<std::size_t>(s.top)] + first[n];
+    if (s.bottom < rows_ - 1) bytes += row_move_bytes_[static_cast<std::size_t>(s.bottom) + 1 - n] + second[n];
+    return bytes;
 }
 
 void TermWriter::apply_shift(const RowShift& s) {

@@ -68,15 +68,22 @@ private:
         return a.look.rev ? a.look.fg == b.look.fg && a.look.bold == b.look.bold : a.look.bg == b.look.bg;
     }
     bool can_erase(int bg) const { return bce_ || bg < 0; }
+    // A cell of the row was put different from what it shows.
+    bool row_changed(int row) const {
+        const auto& d = dirty_[static_cast<std::size_t>(row)];
+        return d.first <= d.second;
+    }
     // Moves the bands of rows that the terminal shows a few rows off from
     // where they are wanted, where deleting and inserting lines is cheaper
     // than writing them again.
     void shift_rows();
-    // Each row's cells as one number, wanted and shown, so that most rows
-    // are told apart at once (equal numbers are then checked cell by cell).
+    // Each row's cells as one number, wanted and shown (a row with cells
+    // not known matches none).
     void row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::uint64_t>& seen) const;
     // The bytes of the deletes and inserts of a move, with the cursor moves.
     long shift_overhead(const RowShift& s) const;
+    // Every row that the move gives a shown row is then exactly as wanted.
+    bool moves_right(const RowShift& s) const;
     void apply_shift(const RowShift& s);
     // What writing the wanted row costs over shown row `from`, or, with
     // from < 0, over a blank row in the colour `fill`: a cell a byte, a run
@@ -118,6 +125,8 @@ private:
     int rows_ = 0, cols_ = 0;
     std::vector<Shown> shown_, target_;
     std::vector<std::pair<int, int>> dirty_;   // per row, the columns to look at
+    // Bytes of the cursor sent to a row, and of deleting or inserting n lines.
+    std::vector<long> row_move_bytes_, delete_bytes_, insert_bytes_;
     int crow_ = -1, ccol_ = -1;                // the cursor, -1: not known
     bool want_cursor_ = false;
     int cursor_seen_ = -1;                     // the cursor shown (1) or hidden (0), -1: not known
