@@ -3,6 +3,11 @@
 // found." after the scan), each as the work alone and as a user meets it
 // on a pseudo-terminal, with less doing the same in the same run; then the
 // CPU that autoscroll at speed 9 and the help screen use while they run.
+// Each size is measured on an ASCII chapter and on a UTF-8 one of lines of
+// as many characters, two of them of more than one byte (an accented
+// letter and an ellipsis: about as many as a line of French prose holds),
+// decoded as they are read; runs of the two are taken in turn, and the
+// UTF-8 figures are also given as ratios to the ASCII ones.
 //
 //   bench_reader_speed [--alone] [LINES...]   (default: 1000000 10000000)
 //
@@ -27,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,8 +77,10 @@ void report_alone(const char* what, const Figures& f, const char* who = "vermo")
     std::printf("  %-34s %-5s %9.2f / %9.2f ms   (min / median)\n", what, who, f.min(), f.median());
 }
 
-// A book of one generated chapter; `sound` leaves the sound effects on.
-std::string make_book(long lines, bool sound) {
+// A book of one generated chapter; `sound` leaves the sound effects on;
+// `utf8`: its lines have the same number of characters, two of them of
+// more than one byte in UTF-8.
+std::string make_book(long lines, bool sound, bool utf8 = false) {
     char tmpl[] = "/tmp/vermo-speed-XXXXXX";
     const char* dir = ::mkdtemp(tmpl);
     if (!dir) return {};
@@ -86,7 +94,10 @@ std::string make_book(long lines, bool sound) {
     std::string block;
     char line[96];
     for (long i = 1; i <= lines; ++i) {
-        const int n = std::snprintf(line, sizeof line, "%09ld  A line of the generated chapter, of some sixty letters.\n", i);
+        const int n = std::snprintf(line, sizeof line,
+                                    utf8 ? "%09ld  A line of the generated ch\u00e4pter, of some sixty letters\u2026\n"
+                                         : "%09ld  A line of the generated chapter, of some sixty letters.\n",
+                                    i);
         block.append(line, static_cast<std::size_t>(n));
         if (block.size() > (1u << 20)) {
             out.write(block.data(), static_cast<std::streamsize>(block.size()));
@@ -122,13 +133,17 @@ private:
     Clock::time_point start_ = Clock::now();
 };
 
-// The viewer on the chapter's first page.
+// The viewer on the chapter's first page, opened as the menu opens a
+// chapter (FIRSTINFO forgets the offsets kept of the one before); an Esc
+// waiting ends its key loop at once.
 void open_chapter() {
     vermo::MUSICON = false;
     vermo::U = vermo::kNoKey;
     vermo::INFILE.open("chapter.txt");
     vermo::FIRSTTIME = false;
-    vermo::GETFIRST();
+    con::keys().push(con::KeyCode::character(27));
+    vermo::FIRSTINFO();
+    vermo::U = vermo::kNoKey;
     vermo::DC = 24;
 }
 
@@ -165,49 +180,75 @@ BufferState end_reading_every_move() {
 
 const char* const kMissing = "zyzzyva";
 
-void run_alone(const std::string& dir, long lines, int runs) {
+// A chapter of one kind, and what was measured on it.
+struct Chapter {
+    const char* kind;   // "ASCII", "UTF-8"
+    std::string dir;
+};
+
+struct AloneFigures {
+    Figures floor, end, end_old, search;
+    bool same = true;
+};
+
+AloneFigures& run_alone_once(const std::string& dir, AloneFigures& f) {
     BenchPlatform platform(dir);
     con::install_platform(&platform);
     con::reset_console_state();
-    Figures end, end_old, search;
-    bool same = true;
-    for (int i = 0; i < runs; ++i) {
-        open_chapter();
-        auto t0 = Clock::now();
-        const BufferState fast = end_key();
-        end.runs.push_back(ms_since(t0));
-        open_chapter();
-        t0 = Clock::now();
-        const BufferState old = end_reading_every_move();
-        end_old.runs.push_back(ms_since(t0));
-        same = same && fast == old;
+    open_chapter();
+    auto t0 = Clock::now();
+    const BufferState fast = end_key();
+    f.end.runs.push_back(ms_since(t0));
+    open_chapter();
+    t0 = Clock::now();
+    const BufferState old = end_reading_every_move();
+    f.end_old.runs.push_back(ms_since(t0));
+    f.same = f.same && fast == old;
 
-        open_chapter();
-        for (const char* c = kMissing; *c; ++c) con::keys().push(con::KeyCode::character(static_cast<std::uint8_t>(*c)));
-        con::keys().push(con::KeyCode::character(13));
-        t0 = Clock::now();
-        vermo::SEARCH();
-        search.runs.push_back(ms_since(t0));
-        vermo::INFILE.close();
-    }
-    // The floor: the chapter's bytes read in 64 KB blocks, nothing done with them.
-    Figures floor;
-    for (int i = 0; i < runs; ++i) {
-        const int fd = ::open((dir + "/chapter.txt").c_str(), O_RDONLY);
-        static char block[64 * 1024];
-        const auto t0 = Clock::now();
-        while (::read(fd, block, sizeof block) > 0) {
-        }
-        floor.runs.push_back(ms_since(t0));
-        ::close(fd);
-    }
-    std::printf("\nthe work alone, %ld lines (waits return at once):\n", lines);
-    report_alone("reading the file, 64 KB a read()", floor, "floor");
-    report_alone("End", end);
-    report_alone("End, every move reading its lines", end_old);
-    std::printf("  %-34s %s\n", "same buffer after both", same ? "yes" : "NO");
-    report_alone("search for a missing word", search);
+    open_chapter();
+    for (const char* c = kMissing; *c; ++c) con::keys().push(con::KeyCode::character(static_cast<std::uint8_t>(*c)));
+    con::keys().push(con::KeyCode::character(13));
+    t0 = Clock::now();
+    vermo::SEARCH();
+    f.search.runs.push_back(ms_since(t0));
+    vermo::INFILE.close();
     con::install_platform(nullptr);
+
+    // The floor: the chapter's bytes read in 64 KB blocks, nothing done with them.
+    const int fd = ::open((dir + "/chapter.txt").c_str(), O_RDONLY);
+    static char block[64 * 1024];
+    t0 = Clock::now();
+    while (::read(fd, block, sizeof block) > 0) {
+    }
+    f.floor.runs.push_back(ms_since(t0));
+    ::close(fd);
+    return f;
+}
+
+void report_ratio(const char* what, const Figures& ours, const Figures& base) {
+    std::printf("  %-34s ratio %6.3f / %6.3f   (min / median)\n", what,
+                base.min() > 0 ? ours.min() / base.min() : 0.0,
+                base.median() > 0 ? ours.median() / base.median() : 0.0);
+}
+
+void run_alone(const std::vector<Chapter>& chapters, long lines, int runs) {
+    std::vector<AloneFigures> figures(chapters.size());
+    for (int i = 0; i < runs; ++i)
+        for (std::size_t k = 0; k < chapters.size(); ++k) run_alone_once(chapters[k].dir, figures[k]);
+    for (std::size_t k = 0; k < chapters.size(); ++k) {
+        const AloneFigures& f = figures[k];
+        std::printf("\nthe work alone, %ld lines of %s (waits return at once):\n", lines, chapters[k].kind);
+        report_alone("reading the file, 64 KB a read()", f.floor, "floor");
+        report_alone("End", f.end);
+        report_alone("End, every move reading its lines", f.end_old);
+        std::printf("  %-34s %s\n", "same buffer after both", f.same ? "yes" : "NO");
+        report_alone("search for a missing word", f.search);
+    }
+    for (std::size_t k = 1; k < chapters.size(); ++k) {
+        std::printf("\nthe work alone, %ld lines, %s / %s:\n", lines, chapters[k].kind, chapters[0].kind);
+        report_ratio("End", figures[k].end, figures[0].end);
+        report_ratio("search for a missing word", figures[k].search, figures[0].search);
+    }
 }
 
 // ---- on a pseudo-terminal ---------------------------------------------------
@@ -341,26 +382,25 @@ void run_less(const std::string& dir) {
     ::execlp("less", "less", "chapter.txt", static_cast<char*>(nullptr));
 }
 
-void run_on_terminal(const std::string& dir, long lines, int runs) {
-    std::printf("\non a pseudo-terminal of 80x25, %ld lines (to the last byte written):\n", lines);
-    std::fflush(stdout);
-    Pty vermo([&] { run_vermo(dir); });
-    Pty less([&] { run_less(dir); });
-    if (!vermo.ok() || !less.ok()) {
-        std::printf("  (cannot start the programs)\n");
-        return;
-    }
-    if (!vermo.wait_for("Use arrow keys", 5000)) std::printf("  (vermo's menu did not come)\n");
-    vermo.drain_for(300);
-    vermo.time_to_quiet("\r");   // the chapter: its first load
-    less.drain_for(500);
-
+// vermo and less on one chapter, each on its own pseudo-terminal.
+struct OnTerminal {
+    explicit OnTerminal(const std::string& dir) : vermo([&] { run_vermo(dir); }), less([&] { run_less(dir); }) {}
+    Pty vermo, less;
     Figures v_end, l_end, v_search, l_search;
-    for (int i = 0; i < runs; ++i) {
+
+    bool start() {
+        if (!vermo.ok() || !less.ok()) return false;
+        if (!vermo.wait_for("Use arrow keys", 5000)) std::printf("  (vermo's menu did not come)\n");
+        vermo.drain_for(300);
+        vermo.time_to_quiet("\r");   // the chapter: its first load
+        less.drain_for(500);
+        return true;
+    }
+    void run_once() {
         v_end.runs.push_back(vermo.time_to_quiet(kEnd));
         vermo.time_to_quiet(kHome);
         l_end.runs.push_back(less.time_to("G", "(END)"));
-        less.time_to("g", "000000001  A line");
+        less.time_to("g", "000000001  ");
 
         vermo.time_to_quiet("S");
         vermo.time_to_quiet(kMissing);
@@ -372,8 +412,33 @@ void run_on_terminal(const std::string& dir, long lines, int runs) {
         less.time_to_quiet("\r");   // a search that failed leaves less at the top
         vermo.time_to_quiet(kHome);
     }
-    report("End", v_end, l_end);
-    report("search for a missing word", v_search, l_search);
+};
+
+void run_on_terminal(const std::vector<Chapter>& chapters, long lines, int runs) {
+    std::vector<std::unique_ptr<OnTerminal>> terminals;
+    for (const Chapter& c : chapters) {
+        terminals.push_back(std::make_unique<OnTerminal>(c.dir));
+        if (!terminals.back()->start()) {
+            std::printf("  (cannot start the programs)\n");
+            return;
+        }
+    }
+    for (int i = 0; i < runs; ++i)
+        for (auto& t : terminals) t->run_once();
+    for (std::size_t k = 0; k < chapters.size(); ++k) {
+        const OnTerminal& t = *terminals[k];
+        std::printf("\non a pseudo-terminal of 80x25, %ld lines of %s (to the last byte written):\n", lines,
+                    chapters[k].kind);
+        report("End", t.v_end, t.l_end);
+        report("search for a missing word", t.v_search, t.l_search);
+    }
+    for (std::size_t k = 1; k < chapters.size(); ++k) {
+        std::printf("\non a pseudo-terminal, %ld lines, %s / %s:\n", lines, chapters[k].kind, chapters[0].kind);
+        report_ratio("vermo End", terminals[k]->v_end, terminals[0]->v_end);
+        report_ratio("vermo search for a missing word", terminals[k]->v_search, terminals[0]->v_search);
+        report_ratio("less End", terminals[k]->l_end, terminals[0]->l_end);
+        report_ratio("less search for a missing word", terminals[k]->l_search, terminals[0]->l_search);
+    }
 }
 
 // CPU used over a few seconds: vermo autoscrolling at speed 9 and waiting
@@ -422,18 +487,21 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {1'000'000, 10'000'000};
     const bool have_less = !alone && std::system("command -v less >/dev/null 2>&1") == 0;
     for (long lines : sizes) {
-        const std::string dir = make_book(lines, false);
-        if (dir.empty()) return 1;
-        std::printf("\nchapter of %ld lines, %.1f MB\n", lines,
-                    static_cast<double>(std::filesystem::file_size(dir + "/chapter.txt")) / 1e6);
+        const std::vector<Chapter> chapters = {{"ASCII", make_book(lines, false)},
+                                               {"UTF-8", make_book(lines, false, true)}};
+        for (const Chapter& c : chapters) {
+            if (c.dir.empty()) return 1;
+            std::printf("\nchapter of %ld lines of %s, %.1f MB\n", lines, c.kind,
+                        static_cast<double>(std::filesystem::file_size(c.dir + "/chapter.txt")) / 1e6);
+        }
         const int runs = lines > 2'000'000 ? 5 : 9;
-        run_alone(dir, lines, runs);
+        run_alone(chapters, lines, runs);
         if (have_less) {
-            run_on_terminal(dir, lines, runs);
+            run_on_terminal(chapters, lines, runs);
         } else if (!alone) {
             std::printf("  (less is not installed: no terminal runs)\n");
         }
-        std::filesystem::remove_all(dir);
+        for (const Chapter& c : chapters) std::filesystem::remove_all(c.dir);
     }
     if (have_less) idle_cpu();
     return 0;

@@ -9,10 +9,16 @@
 //   - byte 26 (Ctrl-Z) or the physical end ends the file; nothing after a
 //     byte 26 is read;
 //   - reading past the end gives empty lines.
+// A file is read as code page 437 or, when it is a file of today, decoded
+// from UTF-8 to it as console/screen/utf8_text.h says, one character for
+// one: lines hold characters, bytes and positions stay the file's own.  A
+// byte-order mark is no part of the text.
 // A read error after the open is kept (error()) and reads as the end.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "console/screen/utf8_text.h"
 
 namespace con {
 
@@ -29,8 +35,11 @@ public:
     bool open(std::string_view name);
     void close();
     bool is_open() const { return fd_ >= 0; }
+    // How the text is read, decided at the open from the first block.
+    TextEncoding encoding() const { return encoding_; }
 
-    // Bytes: the next one, or -1 at the physical end (or after an error).
+    // Bytes, as they are in the file: the next one, or -1 at the physical
+    // end (or after an error).
     int read_byte();
     int peek_byte();
 
@@ -38,16 +47,19 @@ public:
     bool at_end();
     // Stores the first `max` characters of the next line in out[0..] and
     // skips the rest of it with its line end; returns how many were stored.
+    // Line ends are found in the bytes, so decoding never moves them.
     std::size_t read_line(char* out, std::size_t max);
     void skip_line() { read_line(nullptr, 0); }
     // Passes over the next n lines, as n skip_line() calls would, at the
     // speed of memory; returns how many there were (fewer at the end).
     std::uint64_t skip_lines(std::uint64_t n);
 
-    // Positions: offset of the next byte to read; back to the start; to an
-    // offset told before.  Seeking clears the end but not a kept error.
+    // Positions: offset of the next byte to read; back to the start of the
+    // text (after a byte-order mark); to an offset told before (one inside
+    // the mark is the text's start).  Seeking clears the end but not a kept
+    // error.
     std::uint64_t tell() const { return buf_start_ + pos_; }
-    void rewind() { seek(0); }
+    void rewind() { seek(text_start_); }
     void seek(std::uint64_t offset);
 
     // The host's error number of the first failed read since the open, 0
@@ -55,13 +67,18 @@ public:
     int error() const { return error_; }
 
 private:
-    bool fill();   // false at the physical end or on an error
+    // The next block, after the last `keep` bytes of this one, which stay
+    // in front; false at the physical end or on an error.
+    bool fill(std::size_t keep = 0);
+    void decide_encoding();
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
     int fd_ = -1;
     int error_ = 0;
     bool eof_ = false;               // the physical end was met at buf_start_ + len_
+    TextEncoding encoding_ = TextEncoding::cp437;
+    std::uint64_t text_start_ = 0;   // offset of the text: after a byte-order mark
     std::uint64_t buf_start_ = 0;    // file offset of buf_[0]
     std::size_t pos_ = 0, len_ = 0;
     unsigned char buf_[kBufferSize];

@@ -1,12 +1,16 @@
 # Sourced by ./run and ./test: makes sure the build packages are installed
 # (as root with apt-get; otherwise prints the command to run) and configures
 # the build folder given as $1 with the CMake options that follow.
-# RUN_PACKAGES build and run the programs (./run); TEST_PACKAGES are what
-# ./test needs on top.  clang and its runtime libraries (libFuzzer, the
+# RUN_PACKAGES build and run the programs (./run); PACKAGE_PACKAGES build
+# their Debian package on top (./run package: dpkg-shlibdeps finds its
+# dependencies); TEST_PACKAGES are what ./test needs on top, the package's
+# checkers among them.  clang and its runtime libraries (libFuzzer, the
 # sanitizers) build the fuzz targets; the unversioned names follow the
 # release's clang.
 RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev"
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev"
+PACKAGE_PACKAGES="dpkg-dev"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev
+    $PACKAGE_PACKAGES lintian desktop-file-utils"
 PACKAGES=$RUN_PACKAGES
 
 missing_packages() {
@@ -20,10 +24,12 @@ missing_packages() {
     echo "$missing"
 }
 
-# ensure_packages [test]: the run packages, and with "test" the test ones too.
+# ensure_packages [test | package]: the run packages, and with "test" or
+# "package" those ones too.
 ensure_packages() {
     PACKAGES=$RUN_PACKAGES
     [ "${1:-}" = test ] && PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
+    [ "${1:-}" = package ] && PACKAGES="$RUN_PACKAGES $PACKAGE_PACKAGES"
     command -v dpkg-query >/dev/null 2>&1 || return 0   # not Debian: trust the host
     local missing
     missing=$(missing_packages)

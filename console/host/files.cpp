@@ -141,7 +141,24 @@ bool InFile::open(std::string_view name) {
     }
     if (fd < 0) return false;
     fd_ = fd;
+    decide_encoding();
     return true;
+}
+
+// From the first block, read apart (the reads proper begin at the text's
+// start).  A read that fails here leaves the file code page 437; the same
+// failure is kept when the text is read.
+void InFile::decide_encoding() {
+    ssize_t n;
+    do {
+        n = ::pread(fd_, buf_, kBufferSize, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return;
+    const auto size = static_cast<std::size_t>(n);
+    const TextKind kind = detect_text_kind(buf_, size, size == kBufferSize);
+    encoding_ = kind.encoding;
+    text_start_ = kind.bom;
+    if (text_start_ > 0) seek(text_start_);
 }
 
 void InFile::close() {
@@ -149,17 +166,22 @@ void InFile::close() {
     fd_ = -1;
     error_ = 0;
     eof_ = false;
+    encoding_ = TextEncoding::cp437;
+    text_start_ = 0;
     buf_start_ = 0;
     pos_ = len_ = 0;
 }
 
-bool InFile::fill() {
-    buf_start_ += len_;
-    pos_ = len_ = 0;
+bool InFile::fill(std::size_t keep) {
+    const std::size_t from = len_ - keep;
+    if (keep > 0) std::memmove(buf_, buf_ + from, keep);
+    buf_start_ += from;
+    pos_ = 0;
+    len_ = keep;
     if (fd_ < 0 || eof_ || error_ != 0) return false;
     ssize_t n;
     do {
-        n = ::read(fd_, buf_, kBufferSize);
+        n = ::read(fd_, buf_ + keep, kBufferSize - keep);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         error_ = errno != 0 ? errno : EIO;
@@ -169,7 +191,7 @@ bool InFile::fill() {
         eof_ = true;
         return false;
     }
-    len_ = static_cast<std::size_t>(n);
+    len_ += static_cast<std::size_t>(n);
     return true;
 }
 
@@ -194,11 +216,27 @@ std::size_t InFile::read_line(char* out, std::size_t max) {
         if (pos_ == len_ && !fill()) return stored;
         const unsigned char* start = buf_ + pos_;
         const unsigned char* end = buf_ + len_;
-        const unsigned char* p = find_text_end(start, end);
-        std::size_t take = std::min(static_cast<std::size_t>(p - start), max - stored);
-        if (take > 0) {
-            std::memcpy(out + stored, start, take);
-            stored += take;
+        const unsigned char* p;
+        if (encoding_ == TextEncoding::utf8 && stored < max) {
+            // The decoding finds the line's end as it goes.
+            const Decoded d = decode_utf8_line(start, end, out + stored, max - stored, !eof_ && error_ == 0);
+            stored += d.stored;
+            p = start + d.used;
+            if (stored < max && p != end && !ends_text(*p)) {
+                // A character that the block's end cuts: decoded with the
+                // rest of its bytes, from the next block.
+                pos_ = static_cast<std::size_t>(p - buf_);
+                fill(static_cast<std::size_t>(end - p));
+                continue;
+            }
+            if (stored == max) p = find_text_end(p, end);
+        } else {
+            p = find_text_end(start, end);
+            const std::size_t take = std::min(static_cast<std::size_t>(p - start), max - stored);
+            if (take > 0) {
+                std::memcpy(out + stored, start, take);
+                stored += take;
+            }
         }
         pos_ = static_cast<std::size_t>(p - buf_);
         if (p == end) continue;   // the line goes on in the next block
@@ -262,6 +300,7 @@ std::uint64_t InFile::skip_lines(std::uint64_t n) {
 
 void InFile::seek(std::uint64_t offset) {
     if (fd_ < 0) return;
+    if (offset < text_start_) offset = text_start_;
     if (offset >= buf_start_ && offset <= buf_start_ + len_) {
         pos_ = static_cast<std::size_t>(offset - buf_start_);
         return;

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/screen/cp437.h"
+
 extern char** environ;
 
 namespace con {
@@ -72,6 +74,20 @@ std::string first_message_line(int fd) {
         text.remove_prefix(eol + 1);
     }
     return {};
+}
+
+// The host takes text as UTF-8: each byte of the PC's job becomes the glyph
+// the screen shows for it, but CR and LF, which end the job's lines (a
+// line never holds them), stay themselves.
+void append_as_host_text(std::string& out, std::string_view pc_bytes) {
+    for (const char c : pc_bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b == 13 || b == 10 || (b >= 32 && b < 127)) {
+            out += c;
+        } else {
+            append_utf8(out, cp437_to_unicode(b));
+        }
+    }
 }
 
 // PRINTER.TXT opened for appending, created 0644 when missing: never
@@ -174,7 +190,7 @@ bool HostPrinter::write(std::string_view bytes) {
         if (!path_.empty() && !begin_job()) return false;
     }
     if (!failure_.empty() || ended_early_) return false;
-    pending_.append(bytes);
+    append_as_host_text(pending_, bytes);
     if (pending_.size() >= kChunk) return flush();
     return true;
 }

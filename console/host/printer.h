@@ -7,7 +7,8 @@
 // link, never a pipe or a device).  A job that fails says why, and nothing
 // waits long on a spooler that is stuck: one given up is ended with all its
 // processes, so a job told as not printed never prints.  The spooler's own
-// messages never reach the screen.
+// messages never reach the screen.  The job's code page 437 bytes reach
+// the host as UTF-8 text.
 #include <signal.h>
 #include <sys/types.h>
 

@@ -1,7 +1,6 @@
 #include "console/screen/cp437.h"
 
 #include <array>
-#include <unordered_map>
 
 namespace con {
 namespace {
@@ -41,13 +40,23 @@ constexpr std::array<char32_t, 256> kTable = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-const std::unordered_map<char32_t, std::uint8_t>& reverse_table() {
+// The way back, derived from kTable: every glyph lies below U+2670, so a
+// flat index answers at the speed a file's every character needs.
+constexpr char32_t kReverseSize = 0x2670;
+static_assert([] {
+    for (char32_t c : kTable)
+        if (c >= kReverseSize) return false;
+    return true;
+}());
+
+const std::array<std::int16_t, kReverseSize>& reverse_table() {
     static const auto table = [] {
-        std::unordered_map<char32_t, std::uint8_t> m;
-        for (int i = 255; i >= 0; --i) m[kTable[i]] = static_cast<std::uint8_t>(i);
-        m[0x0000] = 0;
-        m[0x0020] = 32;   // a blank is the blank, not NUL
-        return m;
+        std::array<std::int16_t, kReverseSize> r;
+        r.fill(-1);
+        for (int i = 255; i >= 0; --i) r[kTable[i]] = static_cast<std::int16_t>(i);
+        r[0x0000] = 0;
+        r[0x0020] = 32;   // a blank is the blank, not NUL
+        return r;
     }();
     return table;
 }
@@ -56,11 +65,7 @@ const std::unordered_map<char32_t, std::uint8_t>& reverse_table() {
 
 char32_t cp437_to_unicode(std::uint8_t code) { return kTable[code]; }
 
-int unicode_to_cp437(char32_t ch) {
-    const auto& m = reverse_table();
-    auto it = m.find(ch);
-    return it == m.end() ? -1 : it->second;
-}
+int unicode_to_cp437(char32_t ch) { return ch < kReverseSize ? reverse_table()[ch] : -1; }
 
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {

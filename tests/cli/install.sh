@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# `cmake --install` of the build into a temporary prefix: the three
-# programs, a manual page each that renders without a warning, and the
-# sample book that the installed vermo opens from anywhere.
+# `cmake --install` of the build into a temporary prefix (with a blank in
+# its name): the three programs, a manual page each that renders without a
+# warning, a menu entry and an icon each, the sample book that the
+# installed vermo opens from anywhere; then the uninstall script removes all
+# of it and nothing else.
 set -u
 BIN_DIR=${1:?usage: install.sh BIN_DIR BUILD_DIR}
 BUILD_DIR=${2:?usage: install.sh BIN_DIR BUILD_DIR}
 SOURCE_DIR="$(cd "$(dirname "$0")/../.." && pwd)"
-PREFIX=$(mktemp -d)
-trap 'rm -rf "$PREFIX"' EXIT
+TOP=$(mktemp -d)
+trap 'rm -rf "$TOP"' EXIT
+PREFIX="$TOP/a prefix"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-cmake --install "$BUILD_DIR" --prefix "$PREFIX" >"$PREFIX/install.log" 2>&1 || {
-    cat "$PREFIX/install.log"
+cmake --install "$BUILD_DIR" --prefix "$PREFIX" >"$TOP/install.log" 2>&1 || {
+    cat "$TOP/install.log"
     exit 1
 }
 
@@ -32,6 +35,12 @@ for prog in fretlark melodeck vermo; do
         [ -z "$warnings" ] || fail "man -l $prog.1: $warnings"
         MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "EXIT STATUS" || fail "$prog.1 has no EXIT STATUS"
     fi
+    entry="$PREFIX/share/applications/$prog.desktop"
+    [ -f "$entry" ] || fail "no menu entry $entry"
+    [ -f "$PREFIX/share/icons/hicolor/scalable/apps/$prog.svg" ] || fail "no icon for $prog"
+    if command -v desktop-file-validate >/dev/null 2>&1; then
+        report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] || fail "$prog.desktop: $report"
+    fi
 done
 
 if [ -x "$BIN_DIR/vermo" ]; then
@@ -42,7 +51,21 @@ if [ -x "$BIN_DIR/vermo" ]; then
          <(cd "$book" 2>/dev/null && find . -type f | sort | xargs md5sum) >/dev/null ||
         fail "the installed book differs from examples/book"
     "$PREFIX/bin/vermo" --version >/dev/null || fail "installed vermo does not run"
+    # The menu entry opens that book, its folder quoted as one argument.
+    grep -qxF "Exec=vermo \"$book\"" "$PREFIX/share/applications/vermo.desktop" ||
+        fail "vermo.desktop: $(grep '^Exec=' "$PREFIX/share/applications/vermo.desktop")"
 fi
+
+# Uninstalled: the prefix keeps only what was there before the install
+# and the folders the install made besides the project's own: a file of
+# another package stays.
+mkdir -p "$PREFIX/share/applications"
+echo other >"$PREFIX/share/applications/other.desktop"
+cmake -DPREFIX="$PREFIX" -P "$BUILD_DIR/uninstall.cmake" >"$TOP/uninstall.log" 2>&1 ||
+    fail "uninstall: $(cat "$TOP/uninstall.log")"
+left=$(cd "$PREFIX" && find . -type f | sort)
+[ "$left" = "./share/applications/other.desktop" ] || fail "left after the uninstall: $left"
+[ -e "$PREFIX/share/vermo" ] && fail "share/vermo left after the uninstall"
 
 [ "$failures" = 0 ] || exit 1
 echo "installed into a temporary prefix: ok"

@@ -126,6 +126,25 @@ TEST_F(PrinterTest, WithoutASpoolerJobsAreAppendedToTheFile) {
     EXPECT_EQ(read("cwd/PRINTER.TXT"), "a\r\nb\r\n");
 }
 
+// The job's code page 437 bytes reach the spooler and the file as UTF-8,
+// the glyphs the screen shows; the lines' CR LF stay.
+TEST_F(PrinterTest, JobsReachTheHostAsUtf8) {
+    const std::string pc = "caf\x82 \xc9\xcd\xbb \xab\x01\x7f \xff.\r\n";
+    const std::string host = "café ╔═╗ ½☺⌂ \xc2\xa0.\r\n";   // 255 is the no-break space
+    spooler("lpr", "cat > " + dir_ + "/spooled");
+    con::HostPrinter spooled(cwd());
+    ASSERT_TRUE(spooled.open(bin()));
+    EXPECT_TRUE(spooled.write(pc));
+    EXPECT_EQ(spooled.end_job(), "");
+    EXPECT_EQ(read("spooled"), host);
+
+    con::HostPrinter file(cwd());
+    ASSERT_TRUE(file.open(dir_ + "/nothing"));
+    EXPECT_TRUE(file.write(pc));
+    EXPECT_EQ(file.end_job(), "");
+    EXPECT_EQ(read("cwd/PRINTER.TXT"), host);
+}
+
 // Only a regular file is written: nothing goes through a link, a pipe or
 // a device, and none of them can hold the program up.
 TEST_F(PrinterTest, OnlyARegularPrinterFileIsWritten) {

@@ -1,17 +1,22 @@
 // The book's line reader: con::InFile and the fixed-capacity strings it
 // fills, driven by a fuzzed script of reads, skips, byte reads, tells and
 // seeks over a fuzzed file, each step compared with the plain model of the
-// line rules.  A header may put a long first line in front of the fuzzed
-// text, so that its line ends fall on and around the reader's 64 KiB block
-// boundary.
+// line rules, for a file of code page 437 (its lines are its bytes) and one
+// of UTF-8 (decoded).  A header may put a byte-order mark in front, and a
+// long first line, so that the fuzzed text's line ends and characters fall
+// on and around the reader's 64 KiB block boundary.  The decoding itself is
+// checked on the fuzzed text: every byte is accounted for, whole or in two
+// parts.
 //
 // Input: flags, two bytes of boundary offset, the script's length, the
 // script, then the file's text.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "console/files.h"
 #include "console/platform/platform.h"
+#include "console/screen/utf8_text.h"
 #include "fuzz_support.h"
 #include "reader/bounded.h"
 #include "text_model.h"
@@ -101,7 +106,7 @@ void step(fuzz::Choices& script, con::InFile& f, fuzz::TextModel& m, std::vector
     case 7:
         if (near > 0 && script.byte() % 16 != 0) return;
         f.rewind();
-        m.seek(0);
+        m.rewind();
         return;
     default:
         switch (script.below(4)) {
@@ -110,6 +115,42 @@ void step(fuzz::Choices& script, con::InFile& f, fuzz::TextModel& m, std::vector
         case 2: bounded_read<70>(f, m); return;
         default: bounded_read<80>(f, m); return;
         }
+    }
+}
+
+std::string decoded(std::string_view text, std::size_t room, bool more_follows, std::size_t* used) {
+    std::string out(room, '\0');
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const con::Decoded d = con::decode_utf8_line(p, p + text.size(), out.data(), room, more_follows);
+    FUZZ_CHECK(d.used <= text.size() && d.stored <= room && d.stored <= d.used, "decoded %zu bytes to %zu of %zu",
+               d.used, d.stored, text.size());
+    *used = d.used;
+    out.resize(d.stored);
+    return out;
+}
+
+// Each line of the text decoded whole, in two parts (the first leaving a
+// cut character to the second), and with less room.
+void check_decoding(std::string_view text, std::size_t split, std::size_t room) {
+    while (!text.empty()) {
+        const std::size_t eol = std::min(text.find_first_of("\r\n\x1a"), text.size());
+        const std::string_view line = text.substr(0, eol);
+        std::size_t used = 0;
+        const std::string whole = decoded(text, text.size(), false, &used);
+        FUZZ_CHECK(used == eol, "%zu bytes decoded of a line of %zu", used, eol);
+        const std::string model = fuzz::decode_line(line);
+        FUZZ_CHECK(whole == model, "decoded \"%s\", model \"%s\"", fuzz::printable(whole).c_str(),
+                   fuzz::printable(model).c_str());
+        const std::size_t at = split % (eol + 1);
+        std::string parts = decoded(line.substr(0, at), at, true, &used);
+        FUZZ_CHECK(at - used <= 3, "%zu bytes left of %zu", at - used, at);
+        std::size_t rest = 0;
+        parts += decoded(text.substr(used), text.size() - used, false, &rest);
+        FUZZ_CHECK(used + rest == eol && parts == whole, "in two parts at %zu: \"%s\"", at,
+                   fuzz::printable(parts).c_str());
+        const std::size_t less = room % (whole.size() + 1);
+        FUZZ_CHECK(decoded(text, less, false, &used) == whole.substr(0, less), "with room for %zu", less);
+        text.remove_prefix(std::min(eol + 1, text.size()));
     }
 }
 
@@ -123,19 +164,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = in.byte();
     const std::size_t before_boundary = in.word() % 1024 + 1;
     const std::string_view script_bytes = in.take(in.byte());
-    std::string file;
+    std::string file = flags & 8 ? "\xEF\xBB\xBF" : "";
     if (flags & 1) {
         // A first line whose end is the byte `before_boundary` bytes short
         // of the block's end, so the fuzzed text starts just before it.
-        file.assign(kBlock - before_boundary, 'x');
+        file.resize(kBlock - before_boundary, 'x');
         file += flags & 2 ? '\r' : '\n';
     }
-    file += in.rest();
+    const std::string_view text = in.rest();
+    file += text;
+    check_decoding(text, before_boundary, script_bytes.size());
     scratch().write("chapter.txt", file);
 
     con::InFile& f = infile();
     FUZZ_CHECK(f.open(flags & 4 ? "CHAPTER.TXT" : "chapter.txt"), "the file does not open");
     fuzz::TextModel m(file);
+    FUZZ_CHECK(f.encoding() == m.kind().encoding, "read as %s, model %s",
+               f.encoding() == con::TextEncoding::utf8 ? "UTF-8" : "code page 437",
+               m.kind().encoding == con::TextEncoding::utf8 ? "UTF-8" : "code page 437");
+    FUZZ_CHECK(f.tell() == m.tell(), "the text starts at %llu, model %llu", static_cast<unsigned long long>(f.tell()),
+               static_cast<unsigned long long>(m.tell()));
     std::uint64_t text_start = 0;
     if (flags & 1) {
         // To the first line's end within the block just read, which costs

@@ -100,6 +100,57 @@ TEST(LineRules, LongLinesKeepTheirStartAndLineEndsSpanBlocks) {
     });
 }
 
+// A UTF-8 character that the reader's 64 KiB block cuts is decoded whole
+// from the next block; one that the file's end cuts shows its bytes.
+TEST(LineRules, Utf8CharactersCutByTheBlockOrTheFile) {
+    constexpr std::size_t kBlock = 65536;
+    book::Folder f;
+    for (const std::string ch : {"é", "—", "😀"}) {
+        for (std::size_t cut = 1; cut < ch.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << ch << " cut after " << cut);
+            std::string bytes = "é" + std::string(kBlock - 10, 'x') + "\n";
+            bytes += std::string(kBlock - bytes.size() - cut - 2, 'a') + "ab" + ch + "cd\nend";
+            f.write("t.txt", bytes);
+            // The file's last block ends in the middle of the character.
+            f.write("u.txt", bytes.substr(0, kBlock));
+            in_folder(f, [&] {
+                con::InFile in;
+                ASSERT_TRUE(in.open("t.txt"));
+                EXPECT_EQ(in.encoding(), con::TextEncoding::utf8);
+                in.skip_lines(1);
+                const std::vector<std::string> lines = all_lines(in, 70000);
+                ASSERT_EQ(lines.size(), 2u);
+                const std::string expected = ch == "é" ? "\x82" : ch == "—" ? "-" : "\xfe";
+                EXPECT_EQ(lines[0].substr(lines[0].size() - 5), "ab" + expected + "cd");
+                EXPECT_EQ(lines[1], "end");
+                ASSERT_TRUE(in.open("u.txt"));
+                in.skip_lines(1);
+                const std::vector<std::string> cut_off = all_lines(in, 70000);
+                ASSERT_EQ(cut_off.size(), 1u);
+                EXPECT_EQ(cut_off[0].substr(cut_off[0].size() - 2 - cut), "ab" + ch.substr(0, cut));
+                EXPECT_EQ(in.tell(), kBlock);
+            });
+        }
+    }
+}
+
+// Offsets are the file's bytes; a byte-order mark is before the text.
+TEST(Positions, AByteOrderMarkIsNoPartOfTheText) {
+    book::Folder f;
+    f.write("t.txt", "\xEF\xBB\xBF" "first\nsecond\n");
+    in_folder(f, [&] {
+        con::InFile in;
+        ASSERT_TRUE(in.open("t.txt"));
+        EXPECT_EQ(in.tell(), 3u);
+        EXPECT_EQ(all_lines(in), (std::vector<std::string>{"first", "second"}));
+        in.rewind();
+        EXPECT_EQ(in.read_byte(), 'f');
+        in.seek(1);   // inside the mark: the text's start
+        EXPECT_EQ(in.tell(), 3u);
+        EXPECT_EQ(all_lines(in), (std::vector<std::string>{"first", "second"}));
+    });
+}
+
 TEST(Positions, SeekToAToldOffsetAndRewind) {
     book::Folder f;
     f.write("t.txt", book::numbered(50000));   // several blocks

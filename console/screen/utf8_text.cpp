@@ -1,0 +1,206 @@
+#include "console/screen/utf8_text.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "console/screen/cp437.h"
+
+namespace con {
+namespace {
+
+constexpr int kInvalid = 0;   // the bytes at p begin no sequence
+constexpr int kCut = -1;      // they begin one that `end` cuts short
+
+// The valid sequence at p: its length (1-4), the character in *ch.  Only the
+// shortest form of a character up to U+10FFFF, no surrogate, is valid.
+int sequence_at(const unsigned char* p, const unsigned char* end, char32_t* ch) {
+    const unsigned char b = p[0];
+    if (b < 0x80) {
+        *ch = b;
+        return 1;
+    }
+    int len;
+    char32_t c;
+    unsigned char lo = 0x80, hi = 0xBF;   // the range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+        c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        c = b & 0x0F;
+        if (b == 0xE0) lo = 0xA0;   // shorter forms
+        if (b == 0xED) hi = 0x9F;   // surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        c = b & 0x07;
+        if (b == 0xF0) lo = 0x90;   // shorter forms
+        if (b == 0xF4) hi = 0x8F;   // beyond U+10FFFF
+    } else {
+        return kInvalid;
+    }
+    for (int k = 1; k < len; ++k) {
+        if (p + k == end) return kCut;
+        const unsigned char t = p[k];
+        if (t < lo || t > hi) return kInvalid;
+        lo = 0x80;
+        hi = 0xBF;
+        c = (c << 6) | (t & 0x3F);
+    }
+    *ch = c;
+    return len;
+}
+
+bool is_space(char32_t c) {
+    return c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F ||
+           c == 0x3000 || c == 0xFEFF;
+}
+
+std::uint8_t text_char(char32_t c) {
+    if (c < 0x80) return static_cast<std::uint8_t>(c);   // ASCII is itself
+    switch (c) {
+    case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: case 0x2035:
+        return '\'';
+    case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: case 0x2036:
+        return '"';
+    case 0x00AD: case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212:
+        return '-';
+    case 0x2026:
+        return kEllipsis;
+    case 0x2039:
+        return '<';
+    case 0x203A:
+        return '>';
+    // Their codes are CR and LF, which a line never holds (they end it):
+    // the nearest glyph stands in.
+    case 0x266A:
+        return 14;   // ♪ as ♫
+    case 0x25D9:
+        return 8;    // ◙ as ◘
+    default:
+        break;
+    }
+    if (is_space(c)) return ' ';
+    const int code = unicode_to_cp437(c);
+    return code >= 0 ? static_cast<std::uint8_t>(code) : kNoGlyph;
+}
+
+// text_char for every character below U+2670, where all of code page 437's
+// glyphs and the stand-ins lie: worked out once, so that a file's every
+// character costs one look-up.
+constexpr char32_t kTableSize = 0x2670;
+
+const std::array<std::uint8_t, kTableSize>& text_table() {
+    static const auto table = [] {
+        std::array<std::uint8_t, kTableSize> t{};
+        for (char32_t c = 0; c < kTableSize; ++c) t[c] = text_char(c);
+        return t;
+    }();
+    return table;
+}
+
+// The bytes that end a line or the file, where decoding stops.
+bool ends_text(unsigned char b) { return b == 13 || b == 10 || b == 26; }
+
+// Copies kRun bytes from p to out and tells how many of them, from the
+// first, are ASCII that goes on the line (the rest are copied only to be
+// written over).  Lines run to tens of millions, so this is the hot path.
+#if defined(__SSE2__)
+constexpr std::ptrdiff_t kRun = 16;
+std::size_t copy_ascii_run(const unsigned char* p, char* out) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(13)), _mm_cmpeq_epi8(v, _mm_set1_epi8(10))),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(26)));
+    const auto stop = static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(ends));
+    return stop == 0 ? kRun : static_cast<std::size_t>(std::countr_zero(stop));
+}
+#else
+constexpr std::ptrdiff_t kRun = 8;
+std::size_t copy_ascii_run(const unsigned char* p, char* out) {
+    std::size_t k = 0;
+    for (; k < kRun && p[k] < 0x80 && !ends_text(p[k]); ++k) out[k] = static_cast<char>(p[k]);
+    return k;
+}
+#endif
+
+}  // namespace
+
+TextKind detect_text_kind(const unsigned char* block, std::size_t n, bool more_follows) {
+    if (n >= 3 && block[0] == 0xEF && block[1] == 0xBB && block[2] == 0xBF) return {TextEncoding::utf8, 3};
+    // Nothing after a byte 26 is ever read.
+    const void* eof = std::memchr(block, 26, n);
+    const unsigned char* const end = eof ? static_cast<const unsigned char*>(eof) : block + n;
+    bool multibyte = false;
+    for (const unsigned char* p = block; p < end;) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        char32_t c;
+        const int len = sequence_at(p, end, &c);
+        if (len == kCut && more_follows && end == block + n) break;
+        if (len <= 0) return {};
+        multibyte = true;
+        p += len;
+    }
+    return multibyte ? TextKind{TextEncoding::utf8, 0} : TextKind{};
+}
+
+std::uint8_t cp437_for_text(char32_t c) { return c < kTableSize ? text_table()[c] : text_char(c); }
+
+Decoded decode_utf8_line(const unsigned char* p, const unsigned char* end, char* out, std::size_t room,
+                         bool more_follows) {
+    const auto& table = text_table();
+    const unsigned char* const begin = p;
+    std::size_t n = 0;
+    for (;;) {
+        // Today's text is mostly ASCII: a run of bytes at a time, up to the
+        // first that is not, or that ends the line.
+        if (end - p >= kRun && room - n >= kRun) {
+            const std::size_t ascii = copy_ascii_run(p, out + n);
+            n += ascii;
+            p += ascii;
+            if (ascii == kRun) continue;
+        } else {
+            if (n == room || p == end) break;
+            if (*p < 0x80 && !ends_text(*p)) {
+                out[n++] = static_cast<char>(*p++);
+                continue;
+            }
+        }
+        const unsigned char b = *p;
+        if (b < 0x80) break;   // the line's end
+        // The accented letters (U+0080-U+07FF) and the marks and box
+        // drawing (U+0800-U+FFFF) of well-formed text, then the rest.
+        if (static_cast<unsigned>(b - 0xC2) <= 0xDF - 0xC2 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            out[n++] = static_cast<char>(table[static_cast<char32_t>(b & 0x1F) << 6 | (p[1] & 0x3F)]);
+            p += 2;
+            continue;
+        }
+        if (static_cast<unsigned>(b - 0xE1) <= 0xEC - 0xE1 && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+            (p[2] & 0xC0) == 0x80) {
+            const char32_t c = static_cast<char32_t>(b & 0x0F) << 12 | static_cast<char32_t>(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            out[n++] = static_cast<char>(c < kTableSize ? table[c] : text_char(c));
+            p += 3;
+            continue;
+        }
+        char32_t c;
+        const int len = sequence_at(p, end, &c);
+        if (len == kCut && more_follows) break;
+        if (len <= 0) {
+            out[n++] = static_cast<char>(b);   // the PC's byte
+            ++p;
+            continue;
+        }
+        out[n++] = static_cast<char>(c < kTableSize ? table[c] : text_char(c));
+        p += len;
+    }
+    return {static_cast<std::size_t>(p - begin), n};
+}
+
+}  // namespace con

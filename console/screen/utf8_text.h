@@ -1,0 +1,47 @@
+#pragma once
+// Text files of today: UTF-8, read as code page 437 one character for one
+// character, so that every rule that counts characters (the 80 columns of a
+// row, the menu's widths, the 70 printed) counts them as it does in the PC's
+// files.
+//   - A file is UTF-8 when it begins with a byte-order mark, or when its
+//     first block, up to a byte 26, is valid UTF-8 and holds at least one
+//     multi-byte sequence.  Any other file is code page 437, read byte for
+//     byte.
+//   - In a UTF-8 file a character becomes its code page 437 glyph, a
+//     typographic mark the code page lacks its nearest stand-in, anything
+//     else kNoGlyph.  A byte that begins no valid sequence stays the code
+//     page 437 byte it is: nothing is dropped.
+#include <cstddef>
+#include <cstdint>
+
+namespace con {
+
+enum class TextEncoding { cp437, utf8 };
+
+struct TextKind {
+    TextEncoding encoding = TextEncoding::cp437;
+    std::size_t bom = 0;   // bytes of the byte-order mark before the text
+};
+
+// The kind of a file whose first `n` bytes are `block`; `more_follows`: the
+// file goes on after them, so a sequence cut by the block's end counts as whole.
+TextKind detect_text_kind(const unsigned char* block, std::size_t n, bool more_follows);
+
+// The code page 437 character shown for a character of a UTF-8 file.
+std::uint8_t cp437_for_text(char32_t ch);
+inline constexpr std::uint8_t kNoGlyph = 254;   // ■, for a character with no glyph or stand-in
+inline constexpr std::uint8_t kEllipsis = '.';  // the one character for "…"
+
+// Decodes the UTF-8 bytes of a line from p into at most `room` code page
+// 437 characters at out.  Stops at the line's end (a CR, LF or 26 byte,
+// which it leaves), when `room` are stored, or at `end`; with
+// `more_follows`, a character cut short by `end` is left for the next call,
+// which gets its bytes again with the ones after them.
+struct Decoded {
+    std::size_t used;     // bytes consumed
+    std::size_t stored;   // characters stored
+};
+Decoded decode_utf8_line(const unsigned char* p, const unsigned char* end, char* out, std::size_t room,
+                         bool more_follows);
+
+}  // namespace con

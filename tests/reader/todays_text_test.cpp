@@ -1,0 +1,126 @@
+// Books written today: chapters and BOOK.CFG in UTF-8 shown, searched and
+// printed as code page 437, one character for one, beside the PC's files,
+// which read as ever.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "book_fixture.h"
+#include "reader/state.h"
+
+namespace {
+
+using book::Config;
+using book::row;
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+TEST(TodaysText, EachChapterIsReadInItsOwnEncoding) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> rows;   // the first rows on screen
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", "plain text\r\n", {"plain text"}},
+        {"code page 437", "caf\x82 \xc9\xcd\xbb\n\xe9\xa9\n", {"café ╔═╗", "Θ⌐"}},
+        {"UTF-8", "café “quoted” — ‘it’s’ – end… ½°±ß\n╔═╗ ░▒▓ α→π ♪\n",
+         {"café \"quoted\" - 'it's' - end. ½°±ß", "╔═╗ ░▒▓ α→π ♫"}},
+        {"UTF-8: spaces and characters without a glyph", "a\u00a0b\u2009c 日本 ✓ 😀\n", {"a b c ■■ ■ ■"}},
+        {"UTF-8 with a byte-order mark, ASCII after it", kBom + "plain\n", {"plain"}},
+        // The mark decides; a byte that begins no character stays the PC's.
+        {"UTF-8 with a byte-order mark, code page 437 after it", kBom + "caf\x82\n", {"café"}},
+        {"a byte that is no UTF-8 in the first block", "café\nbad \xe9\n", {"caf├⌐", "bad Θ"}},
+        // 80 characters of 120 bytes fill the row; 90 characters keep 80.
+        {"lines of 80 characters and more",
+         repeat("é", 40) + repeat("a", 40) + "\n" + repeat("ü", 90) + "\nnext\n",
+         {repeat("é", 40) + repeat("a", 40), "", repeat("ü", 80), "", "next"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        book::Folder f;
+        book::one_chapter(f, c.bytes);
+        const con::Snapshot s = book::run(f, "Enter").last();
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(row(s, static_cast<int>(i) + 1), c.rows[i]) << "row " << i + 1;
+        EXPECT_EQ(row(s, static_cast<int>(c.rows.size()) + 1), "");
+    }
+}
+
+// The first block decides; a bad sequence later in a UTF-8 chapter shows
+// byte for byte, and its line ends stay where they are.
+TEST(TodaysText, ABadSequenceLateInAUtf8ChapterShowsItsBytes) {
+    book::Folder f;
+    std::string text = "café\n";
+    for (int i = 2; i <= 3000; ++i) text += "Line " + std::to_string(i) + " of a long chapter\n";
+    ASSERT_GT(text.size(), 65536u);
+    text += "bad \xe9\x80 end\rstill “good”\n";
+    book::one_chapter(f, text);
+    const con::Snapshot s = book::run(f, "Enter End").last();
+    EXPECT_EQ(row(s, 22), "Line 3000 of a long chapter");
+    EXPECT_EQ(row(s, 23), "bad ΘÇ end");
+    EXPECT_EQ(row(s, 24), "still \"good\"");
+}
+
+// BOOK.CFG in UTF-8: titles and menu entries count characters, so the
+// menu's widths change where they do for the PC's titles.
+TEST(TodaysText, TitlesInUtf8CountCharacters) {
+    struct Case {
+        std::string title;
+        int maxlength, left;   // MAXLENGTH, and the menu box's left frame
+    };
+    const std::vector<Case> cases = {
+        {repeat("é", 35), 35, 42},   // the widest that fits in the right half
+        {repeat("é", 36), 36, 41},
+        {repeat("ö", 66), 66, 11},
+        {repeat("ö", 75), 68, 9},    // 70 read, 68 kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxlength);
+        book::Folder f;
+        Config cfg;
+        cfg.titles = {repeat("ü", 40), "Café"};
+        cfg.chapters = {c.title, "“Quoted”"};
+        cfg.files = {"a.txt", "b.txt"};
+        f.write("BOOK.CFG", cfg.text());
+        const con::Snapshot s = book::run(f, "").last();
+        EXPECT_EQ(vermo::MAXLENGTH, c.maxlength);
+        EXPECT_EQ(vermo::TITLESTR[1].view(), repeat("\x81", 34));
+        EXPECT_EQ(vermo::TITLESTR[2].view(), repeat(" ", 15) + "Caf\x82" + repeat(" ", 15));
+        EXPECT_EQ(s.text(3, c.left, 1), "╔");
+        EXPECT_EQ(s.text(3, 80, 1), "╗");
+        const std::string first = repeat(c.title.substr(0, 2), c.maxlength);
+        EXPECT_EQ(s.text(4, c.left + 2, c.maxlength), first);
+        EXPECT_EQ(s.text(5, c.left + 1, c.maxlength + 2), " \"Quoted\"" + repeat(" ", c.maxlength - 7));
+    }
+}
+
+TEST(TodaysText, ATypedAccentedLetterFindsItsCharacter) {
+    book::Folder f;
+    book::one_chapter(f, "Line 1\nLe café est ouvert\nAU CAFÉ\ncafe\nUN CAFé\n");
+    const con::VirtualResult r = book::run(f, "Enter \"S\" \"café\" Enter shot Enter shot Enter");
+    // É is no letter a-z: it matches only itself.
+    EXPECT_EQ(row(r.shots[0], 2), "Le café est ouvert");
+    EXPECT_EQ(r.shots[0].cell(2, 1).attr, 0x0f);
+    EXPECT_EQ(row(r.shots[1], 5), "UN CAFé");
+    EXPECT_EQ(r.shots[1].cell(5, 1).attr, 0x0f);
+    EXPECT_EQ(row(r.last(), 25).substr(0, 19), "     Nothing found.");
+}
+
+// The printer gets the PC's bytes (the host's printer makes them UTF-8),
+// each line's first 70 characters.
+TEST(TodaysText, AUtf8ChapterPrintsAsCodePage437) {
+    book::Folder f;
+    book::one_chapter(f, kBom + "“Café” — ½\n" + repeat("é", 75) + "\n");
+    const con::VirtualResult r = book::run(f, "Enter \"p\" \"y\"");
+    EXPECT_EQ(r.printer, "\"Caf\x82\" - \xab\r\n" + repeat("\x82", 70) + "\r\n");
+}
+
+}  // namespace
