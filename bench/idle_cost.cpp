@@ -5,7 +5,11 @@
 //   - a program blocked in read_key, nothing blinking, no sound;
 //   - loops of poll_key and of key_pressed;
 //   - melodeck on its main screen (its play loop polls), fretlark at its
-//     menu (polls), vermo at a chapter (blocked in a key read).
+//     menu and at a question (both poll), vermo at a chapter (blocked in a
+//     key read);
+//   - fretlark playing Section 5's song (the sound owner with no device,
+//     on a machine without one).
+// CPU is the scheduler's own count (schedstat), exact to the nanosecond.
 // Usage: bench_idle_cost [-n RUNS] [-w SECONDS]   (default 3 runs, 5 s each)
 // The programs are looked for next to this benchmark; the sample book in
 // examples/book of the source tree.
@@ -261,14 +265,23 @@ int main(int argc, char** argv) {
 
     auto real = [](void (*m)()) { return [m] { _exit(con::run_real(m)); }; };
     const std::vector<std::string> abc = {"a", "b", "c"};
+    const std::vector<Step> to_menu = {{"first name", "ada"}, {"", "\r"}, {"Ada", " "}, {"", " "}, {"", " "}, {"", " "}};
+    auto then = [](std::vector<Step> steps, const std::vector<Step>& more) {
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
     const std::vector<Scenario> scenarios = {
         {"peer: blocked in read()", blocked_read_main, nullptr, false, {}, "", abc},
         {"read_key, nothing blinking", real(read_key_main), nullptr, false, {}, "waiting", abc},
         {"poll_key loop", real(poll_key_main), nullptr, false, {}, "polling", abc},
         {"key_pressed loop", real(key_pressed_main), nullptr, false, {}, "checking", abc},
         {"melodeck, main screen", {}, "melodeck", false, {{"Instructions", "n"}}, "Quit", {"1", "3", "5"}},
-        {"fretlark, menu", {}, "fretlark", false,
-         {{"first name", "ada"}, {"", "\r"}, {"Ada", " "}, {"", " "}, {"", " "}, {"", " "}}, "CHOOSE A NUMBER", {}},
+        {"fretlark, menu", {}, "fretlark", false, to_menu, "CHOOSE A NUMBER", {}},
+        {"fretlark, a question", {}, "fretlark", false,
+         then(to_menu, {{"CHOOSE A NUMBER", "6"}, {"SECTION 6", " "}, {"", " "}}), "How many octaves seperate", {}},
+        {"fretlark, Section 5's song", {}, "fretlark", false,
+         then(to_menu, {{"CHOOSE A NUMBER", "5"}, {"SECTION 5", " "}, {"", " "}, {"", " "}, {"", " "}, {"", " "}}),
+         "PRESS B AT ANY TIME", {}},
         {"vermo, at a chapter", {}, "vermo", true, {{"select chapter", "\x1b[B"}, {"", "\r"}}, "GUIDE", {}},
     };
     std::printf("idle cost on a 100x30 pseudo-terminal, %d runs of %.1f s each (min / median / max)\n", runs,

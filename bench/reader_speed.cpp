@@ -1,38 +1,45 @@
-// vermo beside less on chapters of 1,000,000 and 10,000,000 lines of about
-// 70 bytes: End, and a search for a word that is not there ("Nothing
-// found." after the scan), each as the work alone and as a user meets it
-// on a pseudo-terminal, with less doing the same in the same run; then the
-// CPU that autoscroll at speed 9 and the help screen use while they run.
+// vermo beside less and wc -l on generated chapters of 1,000,000 and
+// 10,000,000 lines of about 70 bytes:
+//   - End the first time (the chapter counted) and the second time (its
+//     length known), as the work alone beside `wc -l`, and as a user meets
+//     it on a pseudo-terminal beside a fresh less (whose first G counts the
+//     line numbers), a warm less (its second G) and `less -n`;
+//   - a search for a word that is not there ("Nothing found." after the
+//     scan) beside less's;
+//   - the CPU that autoscroll at speed 9 and the help screen use.
 // Each size is measured on an ASCII chapter and on a UTF-8 one of lines of
 // as many characters, two of them of more than one byte (an accented
 // letter and an ellipsis: about as many as a line of French prose holds),
-// decoded as they are read; runs of the two are taken in turn, and the
-// UTF-8 figures are also given as ratios to the ASCII ones.
+// decoded as they are read; the UTF-8 figures of the work alone are also
+// given as ratios to the ASCII ones.
+// Each chapter is measured twice over: as freshly written, and after its
+// pages were dropped from the page cache (posix_fadvise DONTNEED, which
+// needs no root) and read back, since the two give different figures.
 //
 //   bench_reader_speed [--alone] [LINES...]   (default: 1000000 10000000)
 //
 // --alone: only the work alone, no terminal runs and no less.
 //
-// Each figure is the min and median of several runs.  On the terminal a
-// run of vermo ends with the last byte it writes before it goes quiet (while
-// it works, its loading line blinks); less is silent while it searches, so
-// its run ends when its own words ("(END)", "Pattern not found") arrive.
+// Each figure is the min and median of several runs.  A terminal run is
+// timed from the key written to the moment the terminal's screen (libvterm
+// keeps it, as a terminal emulator would) shows the result: the chapter's
+// last line on row 24 and the program's own status or prompt on row 25.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +47,7 @@
 #include "console/host/run_real.h"
 #include "console/platform/console_state.h"
 #include "console/platform/platform.h"
+#include "pty_child.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
@@ -66,20 +74,25 @@ struct Figures {
     }
 };
 
-void report(const char* what, const Figures& ours, const Figures& theirs) {
-    std::printf("  %-34s vermo %9.2f / %9.2f ms   less %9.2f / %9.2f ms   ratio %6.3f / %6.3f\n", what,
-                ours.min(), ours.median(), theirs.min(), theirs.median(),
-                theirs.min() > 0 ? ours.min() / theirs.min() : 0.0,
+void report(const char* what, const Figures& f) {
+    std::printf("  %-40s %10.3f / %10.3f ms\n", what, f.min(), f.median());
+}
+void ratio(const char* what, const Figures& ours, const Figures& theirs) {
+    std::printf("  %-40s %10.3f / %10.3f\n", what, theirs.min() > 0 ? ours.min() / theirs.min() : 0.0,
                 theirs.median() > 0 ? ours.median() / theirs.median() : 0.0);
 }
 
-void report_alone(const char* what, const Figures& f, const char* who = "vermo") {
-    std::printf("  %-34s %-5s %9.2f / %9.2f ms   (min / median)\n", what, who, f.min(), f.median());
+std::string last_line_text(long lines) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%09ld  A line", lines);
+    return buf;
 }
+const char* const kFirstLine = "000000001  A line";
 
 // A book of one generated chapter; `sound` leaves the sound effects on;
 // `utf8`: its lines have the same number of characters, two of them of
-// more than one byte in UTF-8.
+// more than one byte in UTF-8.  The chapter is on the disc when this
+// returns, so that its pages can be dropped.
 std::string make_book(long lines, bool sound, bool utf8 = false) {
     char tmpl[] = "/tmp/vermo-speed-XXXXXX";
     const char* dir = ::mkdtemp(tmpl);
@@ -90,22 +103,53 @@ std::string make_book(long lines, bool sound, bool utf8 = false) {
         for (int i = 0; i < 19; ++i) cfg << "\n";
         cfg << "chapter.txt\n";
     }
-    std::ofstream out(std::string(dir) + "/chapter.txt", std::ios::binary);
+    const std::string path = std::string(dir) + "/chapter.txt";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return {};
     std::string block;
     char line[96];
+    auto flush = [&] {
+        if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) std::perror("write");
+        block.clear();
+    };
     for (long i = 1; i <= lines; ++i) {
         const int n = std::snprintf(line, sizeof line,
                                     utf8 ? "%09ld  A line of the generated ch\u00e4pter, of some sixty letters\u2026\n"
                                          : "%09ld  A line of the generated chapter, of some sixty letters.\n",
                                     i);
         block.append(line, static_cast<std::size_t>(n));
-        if (block.size() > (1u << 20)) {
-            out.write(block.data(), static_cast<std::streamsize>(block.size()));
-            block.clear();
-        }
+        if (block.size() > (1u << 20)) flush();
     }
-    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    flush();
+    ::fsync(fd);
+    ::close(fd);
     return dir;
+}
+
+// The chapter's pages out of the page cache, then read back in.
+void drop_and_read_back(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    static char block[1 << 16];
+    while (::read(fd, block, sizeof block) > 0) {
+    }
+    ::close(fd);
+}
+
+// `wc -l` on the chapter, its output dropped; milliseconds to its end.
+double time_wc(const std::string& path) {
+    const auto t0 = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execlp("wc", "wc", "-l", path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms_since(t0) : -1;
 }
 
 // ---- the work alone ---------------------------------------------------------
@@ -133,17 +177,14 @@ private:
     Clock::time_point start_ = Clock::now();
 };
 
-// The viewer on the chapter's first page, opened as the menu opens a
-// chapter (FIRSTINFO forgets the offsets kept of the one before); an Esc
-// waiting ends its key loop at once.
+// The viewer on the chapter's first page, as a chapter newly opened.
 void open_chapter() {
     vermo::MUSICON = false;
     vermo::U = vermo::kNoKey;
     vermo::INFILE.open("chapter.txt");
+    vermo::forget_chapter_index();
     vermo::FIRSTTIME = false;
-    con::keys().push(con::KeyCode::character(27));
-    vermo::FIRSTINFO();
-    vermo::U = vermo::kNoKey;
+    vermo::GETFIRST();
     vermo::DC = 24;
 }
 
@@ -161,12 +202,13 @@ BufferState buffer_state() {
     return s;
 }
 
-// End as the key loop does it, and as every move reading its lines did it.
-BufferState end_key() {
-    con::keys().push(con::KeyCode::scan(con::scan::End));
+BufferState key(std::uint8_t scan) {
+    con::keys().push(con::KeyCode::scan(scan));
     vermo::DISPLAYPASS();
     return buffer_state();
 }
+
+// End as every move reading its lines did it: the figures' reference.
 BufferState end_reading_every_move() {
     vermo::WAIT();
     while (vermo::DC < vermo::LIMIT) {
@@ -180,93 +222,71 @@ BufferState end_reading_every_move() {
 
 const char* const kMissing = "zyzzyva";
 
-// A chapter of one kind, and what was measured on it.
-struct Chapter {
-    const char* kind;   // "ASCII", "UTF-8"
-    std::string dir;
-};
-
 struct AloneFigures {
-    Figures floor, end, end_old, search;
-    bool same = true;
+    Figures wc, first, second, old, search;
 };
 
-AloneFigures& run_alone_once(const std::string& dir, AloneFigures& f) {
+AloneFigures run_alone(const std::string& dir, long lines, int runs) {
     BenchPlatform platform(dir);
     con::install_platform(&platform);
     con::reset_console_state();
-    open_chapter();
-    auto t0 = Clock::now();
-    const BufferState fast = end_key();
-    f.end.runs.push_back(ms_since(t0));
-    open_chapter();
-    t0 = Clock::now();
-    const BufferState old = end_reading_every_move();
-    f.end_old.runs.push_back(ms_since(t0));
-    f.same = f.same && fast == old;
+    const std::string path = dir + "/chapter.txt";
+    AloneFigures f;
+    auto& [wc, first, second, old, search] = f;
+    bool same = true;
+    for (int i = 0; i < runs; ++i) {
+        wc.runs.push_back(time_wc(path));
+        open_chapter();
+        auto t0 = Clock::now();
+        const BufferState counted = key(con::scan::End);
+        first.runs.push_back(ms_since(t0));
+        key(con::scan::Home);
+        t0 = Clock::now();
+        const BufferState known = key(con::scan::End);
+        second.runs.push_back(ms_since(t0));
+        open_chapter();
+        t0 = Clock::now();
+        const BufferState reference = end_reading_every_move();
+        old.runs.push_back(ms_since(t0));
+        same = same && counted == reference && known == reference;
 
-    open_chapter();
-    for (const char* c = kMissing; *c; ++c) con::keys().push(con::KeyCode::character(static_cast<std::uint8_t>(*c)));
-    con::keys().push(con::KeyCode::character(13));
-    t0 = Clock::now();
-    vermo::SEARCH();
-    f.search.runs.push_back(ms_since(t0));
-    vermo::INFILE.close();
+        open_chapter();
+        for (const char* c = kMissing; *c; ++c) con::keys().push(con::KeyCode::character(static_cast<std::uint8_t>(*c)));
+        con::keys().push(con::KeyCode::character(13));
+        t0 = Clock::now();
+        vermo::SEARCH();
+        search.runs.push_back(ms_since(t0));
+        vermo::INFILE.close();
+    }
+    std::printf("  the work alone (waits return at once), %ld lines, min / median:\n", lines);
+    report("wc -l (a process of its own)", wc);
+    report("End, the first time (counted)", first);
+    report("End, the second time (length known)", second);
+    report("End, every move reading its lines", old);
+    report("search for a missing word", search);
+    ratio("End first / wc -l", first, wc);
+    std::printf("  %-40s %s\n", "same buffer after all three Ends", same ? "yes" : "NO");
     con::install_platform(nullptr);
-
-    // The floor: the chapter's bytes read in 64 KB blocks, nothing done with them.
-    const int fd = ::open((dir + "/chapter.txt").c_str(), O_RDONLY);
-    static char block[64 * 1024];
-    t0 = Clock::now();
-    while (::read(fd, block, sizeof block) > 0) {
-    }
-    f.floor.runs.push_back(ms_since(t0));
-    ::close(fd);
     return f;
-}
-
-void report_ratio(const char* what, const Figures& ours, const Figures& base) {
-    std::printf("  %-34s ratio %6.3f / %6.3f   (min / median)\n", what,
-                base.min() > 0 ? ours.min() / base.min() : 0.0,
-                base.median() > 0 ? ours.median() / base.median() : 0.0);
-}
-
-void run_alone(const std::vector<Chapter>& chapters, long lines, int runs) {
-    std::vector<AloneFigures> figures(chapters.size());
-    for (int i = 0; i < runs; ++i)
-        for (std::size_t k = 0; k < chapters.size(); ++k) run_alone_once(chapters[k].dir, figures[k]);
-    for (std::size_t k = 0; k < chapters.size(); ++k) {
-        const AloneFigures& f = figures[k];
-        std::printf("\nthe work alone, %ld lines of %s (waits return at once):\n", lines, chapters[k].kind);
-        report_alone("reading the file, 64 KB a read()", f.floor, "floor");
-        report_alone("End", f.end);
-        report_alone("End, every move reading its lines", f.end_old);
-        std::printf("  %-34s %s\n", "same buffer after both", f.same ? "yes" : "NO");
-        report_alone("search for a missing word", f.search);
-    }
-    for (std::size_t k = 1; k < chapters.size(); ++k) {
-        std::printf("\nthe work alone, %ld lines, %s / %s:\n", lines, chapters[k].kind, chapters[0].kind);
-        report_ratio("End", figures[k].end, figures[0].end);
-        report_ratio("search for a missing word", figures[k].search, figures[0].search);
-    }
 }
 
 // ---- on a pseudo-terminal ---------------------------------------------------
 
-// A program on a pseudo-terminal of 80x25: keys in, its output read and
-// dropped as a terminal takes it.
+// A program on a pseudo-terminal of 80x25 whose output goes into a
+// terminal emulator's screen, which answers the program as a terminal would.
 class Pty {
 public:
     explicit Pty(const std::function<void()>& child) {
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        pid_ = ::forkpty(&fd_, nullptr, nullptr, &ws);
+        pid_ = bench::fork_on_pty(fd_, 25, 80);
         if (pid_ == 0) {
-            ::setenv("TERM", "xterm-256color", 1);
             child();
             ::_exit(127);
         }
+        vt_ = vterm_new(25, 80);
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_enable_altscreen(screen_, 1);
+        vterm_screen_reset(screen_, 1);
     }
     ~Pty() {
         if (pid_ > 0) {
@@ -275,78 +295,69 @@ public:
             ::waitpid(pid_, nullptr, 0);
         }
         if (fd_ >= 0) ::close(fd_);
+        if (vt_) vterm_free(vt_);
     }
-    bool ok() const { return pid_ > 0; }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    pid_t pid() const { return pid_; }
     void send(std::string_view keys) const {
         if (::write(fd_, keys.data(), keys.size()) < 0) std::perror("write");
     }
-    // Reads until the output has shown `text` (as written, in one piece)
-    // or `ms` have passed; false on the time.
-    bool wait_for(std::string_view text, long ms) {
-        const auto t0 = Clock::now();
-        while (ms_since(t0) < static_cast<double>(ms)) {
-            if (seen_.find(text) != std::string::npos) return true;
-            read_some(20);
-        }
-        return seen_.find(text) != std::string::npos;
+    // Row r (1-25) of the screen as text.
+    std::string row(int r) const {
+        char buf[512];
+        const VTermRect rect{r - 1, r, 0, 80};
+        const std::size_t n = vterm_screen_get_text(screen_, buf, sizeof buf, rect);
+        return std::string(buf, n);
     }
-    // Sends the keys and reads until the program has written nothing for
-    // `quiet` ms; the milliseconds to its last byte.
-    double time_to_quiet(std::string_view keys, long quiet = 600) {
-        seen_.clear();
-        const auto t0 = Clock::now();
-        send(keys);
-        auto last = t0;
-        while (ms_since(last) < static_cast<double>(quiet)) {
-            if (read_some(10)) last = Clock::now();
-        }
-        return std::chrono::duration<double, std::milli>(last - t0).count();
+    bool row_starts(int r, std::string_view text) const { return row(r).rfind(text, 0) == 0; }
+    bool row_has(int r, std::string_view text) const { return row(r).find(text) != std::string::npos; }
+    bool shows(std::string_view text) const {
+        for (int r = 1; r <= 25; ++r)
+            if (row_has(r, text)) return true;
+        return false;
     }
-    // Sends the keys and reads until the output shows `marker`; the
+
+    // Sends the keys and reads until the screen passes `done`; the
     // milliseconds to it, or -1 after `timeout` ms.
-    double time_to(std::string_view keys, std::string_view marker, long timeout = 30000) {
-        seen_.clear();
+    double time_to(std::string_view keys, const std::function<bool()>& done, const char* what, long timeout = 120000) {
         const auto t0 = Clock::now();
         send(keys);
-        while (seen_.find(marker) == std::string::npos) {
+        while (!done()) {
             if (ms_since(t0) > static_cast<double>(timeout)) {
-                std::printf("  (no \"%.*s\" after %ld ms)\n", static_cast<int>(marker.size()), marker.data(), timeout);
-                if (std::getenv("BENCH_DEBUG")) std::printf("%s\n", seen_.substr(0, 600).c_str());
+                std::printf("  (%s: not shown after %ld ms; row 24 \"%s\", row 25 \"%s\")\n", what, timeout,
+                            row(24).c_str(), row(25).c_str());
+                if (std::getenv("BENCH_DEBUG"))
+                    for (int r = 1; r <= 25; ++r) std::printf("  |%s\n", row(r).c_str());
                 return -1;
             }
             read_some(5);
         }
-        const double ms = ms_since(t0);
-        drain_for(100);
-        return ms;
+        return ms_since(t0);
+    }
+    bool wait_until(const std::function<bool()>& done, long timeout = 30000) {
+        return time_to("", done, "waiting", timeout) >= 0;
     }
     void drain_for(long ms) {
         const auto t0 = Clock::now();
         while (ms_since(t0) < static_cast<double>(ms)) read_some(10);
     }
-    // CPU time the program has used, in ms (all its threads).
+    // CPU time of the program, all its threads, from the scheduler's count.
     double cpu_ms() const {
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid_));
-        std::ifstream in(path);
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) return -1;
-        // Fields after the name: state is field 3; utime and stime are 14 and 15.
-        std::vector<std::string> fields;
-        std::size_t i = close + 2;
-        while (i < stat.size()) {
-            std::size_t j = stat.find(' ', i);
-            if (j == std::string::npos) j = stat.size();
-            fields.push_back(stat.substr(i, j - i));
-            i = j + 1;
+        double ns = 0;
+        const std::string dir = "/proc/" + std::to_string(pid_) + "/task";
+        if (DIR* d = ::opendir(dir.c_str())) {
+            while (const dirent* e = ::readdir(d)) {
+                if (e->d_name[0] == '.') continue;
+                std::ifstream in(dir + "/" + e->d_name + "/schedstat");
+                double t = 0;
+                if (in >> t) ns += t;
+            }
+            ::closedir(d);
         }
-        if (fields.size() < 13) return -1;
-        const double ticks = std::stod(fields[11]) + std::stod(fields[12]);
-        return ticks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        return ns / 1e6;
     }
-    const std::string& seen() const { return seen_; }
-    void forget() { seen_.clear(); }
 
 private:
     bool read_some(int timeout_ms) {
@@ -355,102 +366,117 @@ private:
         char buf[65536];
         const ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n <= 0) return false;
-        seen_.append(buf, static_cast<std::size_t>(n));
-        if (seen_.size() > (1u << 20)) seen_.erase(0, seen_.size() - (1u << 16));
+        vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+        // The terminal's answers to the program's questions.
+        char answer[256];
+        while (const std::size_t a = vterm_output_read(vt_, answer, sizeof answer)) send(std::string_view(answer, a));
         return true;
     }
 
     int fd_ = -1;
     pid_t pid_ = -1;
-    std::string seen_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
 };
 
 const char* const kEnd = "\x1b[F";
 const char* const kHome = "\x1b[H";
 const char* const kF1 = "\x1bOP";
+const char* const kStatus = "     Use arrows & Page keys.";
 
 void run_vermo(const std::string& dir) {
     if (::chdir(dir.c_str()) != 0) ::_exit(1);
     ::_exit(con::run_real(vermo_main, dir));
 }
 
-void run_less(const std::string& dir) {
+void run_less(const std::string& dir, bool numbers) {
     if (::chdir(dir.c_str()) != 0) ::_exit(1);
     ::unsetenv("LESS");
     ::unsetenv("LESSOPEN");
     ::setenv("LESSHISTFILE", "-", 1);
-    ::execlp("less", "less", "chapter.txt", static_cast<char*>(nullptr));
+    if (numbers)
+        ::execlp("less", "less", "chapter.txt", static_cast<char*>(nullptr));
+    else
+        ::execlp("less", "less", "-n", "chapter.txt", static_cast<char*>(nullptr));
 }
 
-// vermo and less on one chapter, each on its own pseudo-terminal.
-struct OnTerminal {
-    explicit OnTerminal(const std::string& dir) : vermo([&] { run_vermo(dir); }), less([&] { run_less(dir); }) {}
-    Pty vermo, less;
-    Figures v_end, l_end, v_search, l_search;
-
-    bool start() {
-        if (!vermo.ok() || !less.ok()) return false;
-        if (!vermo.wait_for("Use arrow keys", 5000)) std::printf("  (vermo's menu did not come)\n");
-        vermo.drain_for(300);
-        vermo.time_to_quiet("\r");   // the chapter: its first load
-        less.drain_for(500);
-        return true;
-    }
-    void run_once() {
-        v_end.runs.push_back(vermo.time_to_quiet(kEnd));
-        vermo.time_to_quiet(kHome);
-        l_end.runs.push_back(less.time_to("G", "(END)"));
-        less.time_to("g", "000000001  ");
-
-        vermo.time_to_quiet("S");
-        vermo.time_to_quiet(kMissing);
-        v_search.runs.push_back(vermo.time_to_quiet("\r"));
-        vermo.time_to_quiet(" ");
-        less.send(std::string("/") + kMissing);
-        less.drain_for(300);
-        l_search.runs.push_back(less.time_to("\r", "Pattern not found", 300000));
-        less.time_to_quiet("\r");   // a search that failed leaves less at the top
-        vermo.time_to_quiet(kHome);
-    }
+struct TerminalFigures {
+    Figures v_first, v_second, v_search, l_fresh, l_warm, l_n, l_search;
 };
 
-void run_on_terminal(const std::vector<Chapter>& chapters, long lines, int runs) {
-    std::vector<std::unique_ptr<OnTerminal>> terminals;
-    for (const Chapter& c : chapters) {
-        terminals.push_back(std::make_unique<OnTerminal>(c.dir));
-        if (!terminals.back()->start()) {
-            std::printf("  (cannot start the programs)\n");
-            return;
+void run_on_terminal(const std::string& dir, long lines, int runs) {
+    const std::string last = last_line_text(lines);
+    TerminalFigures f;
+    {
+        Pty vermo([&] { run_vermo(dir); });
+        auto at_page = [&](std::string_view bottom_or_top, int row) {
+            return [&vermo, bottom_or_top, row] { return vermo.row_starts(row, bottom_or_top) && vermo.row_starts(25, kStatus); };
+        };
+        const auto at_end = at_page(last, 24);
+        const auto at_top = at_page(kFirstLine, 1);
+        const auto in_menu = [&] { return vermo.shows("Use arrow keys"); };
+        if (!vermo.wait_until(in_menu)) std::printf("  (vermo's menu did not come)\n");
+        for (int i = 0; i < runs; ++i) {
+            // Each time a chapter newly opened, whose length is not known.
+            vermo.time_to("\r", at_top, "vermo's first page");
+            f.v_first.runs.push_back(vermo.time_to(kEnd, at_end, "vermo's first End"));
+            vermo.time_to(kHome, at_top, "vermo's Home");
+            f.v_second.runs.push_back(vermo.time_to(kEnd, at_end, "vermo's second End"));
+            vermo.time_to(kHome, at_top, "vermo's Home");
+            vermo.time_to("S", [&] { return vermo.shows("What are you looking for?"); }, "vermo's search prompt");
+            vermo.send(kMissing);
+            vermo.drain_for(100);
+            f.v_search.runs.push_back(
+                vermo.time_to("\r", [&] { return vermo.row_has(25, "Nothing found."); }, "vermo's search"));
+            // The search leaves the page at the chapter's end.
+            vermo.time_to(" ", at_end, "vermo's page after the search");
+            vermo.time_to(kHome, at_top, "vermo's Home");
+            vermo.time_to("\x1b", in_menu, "vermo's menu");
         }
     }
-    for (int i = 0; i < runs; ++i)
-        for (auto& t : terminals) t->run_once();
-    for (std::size_t k = 0; k < chapters.size(); ++k) {
-        const OnTerminal& t = *terminals[k];
-        std::printf("\non a pseudo-terminal of 80x25, %ld lines of %s (to the last byte written):\n", lines,
-                    chapters[k].kind);
-        report("End", t.v_end, t.l_end);
-        report("search for a missing word", t.v_search, t.l_search);
+    const auto less_at_end = [last](Pty& p) { return [&p, last] { return p.row_starts(24, last) && p.row_has(25, "(END)"); }; };
+    const auto less_at_top = [](Pty& p) { return [&p] { return p.row_starts(1, kFirstLine); }; };
+    for (int i = 0; i < runs; ++i) {
+        Pty less([&] { run_less(dir, true); });
+        less.wait_until(less_at_top(less));
+        f.l_fresh.runs.push_back(less.time_to("G", less_at_end(less), "less's first G"));
+        less.time_to("g", less_at_top(less), "less's g");
+        f.l_warm.runs.push_back(less.time_to("G", less_at_end(less), "less's second G"));
+        less.time_to("g", less_at_top(less), "less's g");
+        less.send(std::string("/") + kMissing);
+        less.drain_for(100);
+        f.l_search.runs.push_back(
+            less.time_to("\r", [&] { return less.shows("Pattern not found"); }, "less's search", 300000));
     }
-    for (std::size_t k = 1; k < chapters.size(); ++k) {
-        std::printf("\non a pseudo-terminal, %ld lines, %s / %s:\n", lines, chapters[k].kind, chapters[0].kind);
-        report_ratio("vermo End", terminals[k]->v_end, terminals[0]->v_end);
-        report_ratio("vermo search for a missing word", terminals[k]->v_search, terminals[0]->v_search);
-        report_ratio("less End", terminals[k]->l_end, terminals[0]->l_end);
-        report_ratio("less search for a missing word", terminals[k]->l_search, terminals[0]->l_search);
+    for (int i = 0; i < runs; ++i) {
+        Pty less([&] { run_less(dir, false); });
+        less.wait_until(less_at_top(less));
+        f.l_n.runs.push_back(less.time_to("G", less_at_end(less), "less -n's G"));
     }
+    std::printf("  on a pseudo-terminal of 80x25, %ld lines, to the screen showing it, min / median:\n", lines);
+    report("vermo End, the first time", f.v_first);
+    report("vermo End, the second time", f.v_second);
+    report("less G, fresh (counts line numbers)", f.l_fresh);
+    report("less G, warm (its second)", f.l_warm);
+    report("less -n G, fresh", f.l_n);
+    report("vermo search for a missing word", f.v_search);
+    report("less search for a missing word", f.l_search);
+    ratio("vermo first End / fresh less G", f.v_first, f.l_fresh);
+    ratio("vermo first End / less -n G", f.v_first, f.l_n);
+    ratio("vermo second End / warm less G", f.v_second, f.l_warm);
+    ratio("vermo search / less search", f.v_search, f.l_search);
 }
 
 // CPU used over a few seconds: vermo autoscrolling at speed 9 and waiting
 // on its help screen, less waiting for a key.
 void idle_cpu() {
     const std::string dir = make_book(20000, true);
-    std::printf("\nCPU while waiting or scrolling (share of one core over 3 s, 80x25, sound on):\n");
+    std::printf("\nCPU while waiting or scrolling (share of one core over 3 s, 80x25, sound on, schedstat):\n");
     Pty vermo([&] { run_vermo(dir); });
-    Pty less([&] { run_less(dir); });
-    if (!vermo.wait_for("Use arrow keys", 5000)) std::printf("  (vermo's menu did not come)\n");
-    vermo.time_to_quiet("\r");
-    less.drain_for(500);
+    Pty less([&] { run_less(dir, true); });
+    vermo.wait_until([&] { return vermo.shows("Use arrow keys"); });
+    vermo.time_to("\r", [&] { return vermo.row_starts(1, kFirstLine) && vermo.row_starts(25, kStatus); }, "page");
+    less.wait_until([&] { return less.row_starts(1, kFirstLine); });
     auto share = [](Pty& p) {
         const double before = p.cpu_ms();
         p.drain_for(3000);
@@ -459,15 +485,16 @@ void idle_cpu() {
     const double reading = share(vermo);
     vermo.send("9");
     const double scrolling = share(vermo);
-    vermo.time_to_quiet(" ");
-    vermo.time_to_quiet(kF1);
+    vermo.send(" ");
+    vermo.drain_for(500);
+    vermo.send(kF1);
+    vermo.drain_for(500);
     const double help = share(vermo);
-    vermo.time_to_quiet(" ");
     const double less_waiting = share(less);
-    std::printf("  vermo reading, waiting for a key     %6.2f %%\n", reading);
-    std::printf("  vermo autoscroll at speed 9          %6.2f %%\n", scrolling);
-    std::printf("  vermo help screen, waiting for a key %6.2f %%\n", help);
-    std::printf("  less waiting for a key               %6.2f %%\n", less_waiting);
+    std::printf("  vermo reading, waiting for a key     %6.3f %%\n", reading);
+    std::printf("  vermo autoscroll at speed 9          %6.3f %%\n", scrolling);
+    std::printf("  vermo help screen, waiting for a key %6.3f %%\n", help);
+    std::printf("  less waiting for a key               %6.3f %%\n", less_waiting);
     std::filesystem::remove_all(dir);
 }
 
@@ -486,22 +513,28 @@ int main(int argc, char** argv) {
     }
     if (sizes.empty()) sizes = {1'000'000, 10'000'000};
     const bool have_less = !alone && std::system("command -v less >/dev/null 2>&1") == 0;
+    if (!alone && !have_less) std::printf("(less is not installed: no terminal runs)\n");
     for (long lines : sizes) {
-        const std::vector<Chapter> chapters = {{"ASCII", make_book(lines, false)},
-                                               {"UTF-8", make_book(lines, false, true)}};
-        for (const Chapter& c : chapters) {
-            if (c.dir.empty()) return 1;
-            std::printf("\nchapter of %ld lines of %s, %.1f MB\n", lines, c.kind,
-                        static_cast<double>(std::filesystem::file_size(c.dir + "/chapter.txt")) / 1e6);
+        std::vector<AloneFigures> alone_figures;   // ASCII, then UTF-8; as read back
+        for (const char* kind : {"ASCII", "UTF-8"}) {
+            const std::string dir = make_book(lines, false, kind[0] == 'U');
+            if (dir.empty()) return 1;
+            const std::string path = dir + "/chapter.txt";
+            std::printf("\nchapter of %ld lines of %s, %.1f MB\n", lines, kind,
+                        static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+            const int runs = lines > 2'000'000 ? 5 : 9;
+            for (const char* state : {"freshly written", "dropped from the page cache and read back"}) {
+                if (state[0] == 'd') drop_and_read_back(path);
+                std::printf(" %s:\n", state);
+                AloneFigures f = run_alone(dir, lines, runs);
+                if (state[0] == 'd') alone_figures.push_back(std::move(f));
+                if (have_less) run_on_terminal(dir, lines, runs);
+            }
+            std::filesystem::remove_all(dir);
         }
-        const int runs = lines > 2'000'000 ? 5 : 9;
-        run_alone(chapters, lines, runs);
-        if (have_less) {
-            run_on_terminal(chapters, lines, runs);
-        } else if (!alone) {
-            std::printf("  (less is not installed: no terminal runs)\n");
-        }
-        for (const Chapter& c : chapters) std::filesystem::remove_all(c.dir);
+        std::printf("\nthe work alone, %ld lines read back, UTF-8 / ASCII, min / median:\n", lines);
+        ratio("End, the first time", alone_figures[1].first, alone_figures[0].first);
+        ratio("search for a missing word", alone_figures[1].search, alone_figures[0].search);
     }
     if (have_less) idle_cpu();
     return 0;

@@ -20,6 +20,11 @@ namespace {
 // finds its start here.
 std::vector<std::uint64_t> g_starts;
 std::int64_t g_next_line = 1;
+// The chapter's number of lines once its end has been read, else -1.
+std::int64_t g_chapter_lines = -1;
+
+// The file has ended after line g_next_line - 1.
+void note_end() { g_chapter_lines = g_next_line - 1; }
 
 void note_line_start() {
     if ((g_next_line - 1) % kMoveLines != 0) return;
@@ -68,7 +73,10 @@ std::int64_t pass_over(std::int64_t n) {
         const auto got = static_cast<std::int64_t>(INFILE.skip_lines(static_cast<std::uint64_t>(step)));
         done += got;
         g_next_line += got;
-        if (got < step) break;
+        if (got < step) {
+            note_end();
+            break;
+        }
     }
     return done;
 }
@@ -111,6 +119,37 @@ void reload_buffer() {
     for (int i = 1; i <= last; ++i) read_next(THING[i]);
 }
 
+// End with the chapter's length known: the moves End would make are
+// worked out rather than counted, to the same positions, and only the
+// buffer they end with is read, from the kept offset of its first line.  The
+// keys typed meanwhile are thrown away, the last one kept, and the status
+// lines drawn as the move that finds the end does it.  False, with nothing
+// changed, while the length is unknown or the file no longer ends there.
+bool end_from_known_length() {
+    if (!MORE || g_chapter_lines < 0) return false;
+    const std::int64_t after = g_chapter_lines - FILECOUNT;   // lines after the buffer
+    if (after < 0) return false;
+    // Every move but the last goes on 300 lines; the last finds the end.
+    const std::int64_t filecount = FILECOUNT + (after / kMoveLines + 1) * kMoveLines;
+    const int limit = kBufferLines - kMoveLines + static_cast<int>(after % kMoveLines);
+    // The file must still end where it did.
+    go_to_line(filecount - kBufferLines + 1);
+    if (pass_over(limit) < limit || !INFILE.at_end()) {
+        g_chapter_lines = -1;
+        go_to_line(FILECOUNT + 1);   // back after the buffer, for the count
+        return false;
+    }
+    LESS = true;
+    MORE = false;
+    FILECOUNT = filecount;
+    LIMIT = limit;
+    DC = limit;   // past 75, where the last move leaves it
+    g_buffer_stale = true;
+    MENUBAR();
+    DISCARDKEYS();
+    return true;
+}
+
 // Above 15 becomes 0, below 0 becomes 15.
 void wrap(std::int16_t& colour) {
     if (colour > 15) colour = 0;
@@ -143,8 +182,13 @@ void MENUBAR() {
 
 void WAIT() { status_line(WINTEXT + 16, "                      Loading file, please wait one moment"); }
 
+void forget_chapter_index() {
+    g_starts.clear();
+    g_chapter_lines = -1;
+}
+
 void FIRSTINFO() {
-    g_starts.clear();   // a new chapter
+    forget_chapter_index();
     GETFIRST();
     MENUBAR();
     DC = LIMIT > 23 ? 24 : LIMIT;
@@ -160,6 +204,7 @@ void GETFIRST() {
     from_start();
     for (;;) {
         if (INFILE.at_end()) {
+            note_end();
             LIMIT = DC;
             FILECOUNT = DC;
             MORE = false;
@@ -207,6 +252,7 @@ void GETMORE() {
     for (int i = 1; i <= kBufferLines - kMoveLines; ++i) THING[i] = THING[i + kMoveLines];
     for (int i = kBufferLines - kMoveLines + 1; i <= kBufferLines; ++i) {
         if (INFILE.at_end()) {
+            note_end();
             MORE = false;
             LIMIT = i - 1;
             MENUBAR();
@@ -295,10 +341,13 @@ bool DISPLAYPASS() {
     }
     if (U == 79) {
         WAIT();
-        // Only the last move's lines are shown: the ones before are counted.
-        while (DC < LIMIT) {
-            ++DC;
-            if (DC > 375) pass_more();
+        // Only the last move's lines are shown: the ones before are counted,
+        // the first time; after that they are known.
+        if (!end_from_known_length()) {
+            while (DC < LIMIT) {
+                ++DC;
+                if (DC > 375) pass_more();
+            }
         }
         reload_buffer();
         MENUBAR();

@@ -10,7 +10,7 @@
 RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev"
 PACKAGE_PACKAGES="dpkg-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev
-    $PACKAGE_PACKAGES lintian desktop-file-utils"
+    $PACKAGE_PACKAGES lintian desktop-file-utils libvterm-dev"
 # The web page (./run web): emscripten and the static server; ./test also
 # runs the page in chromium (chromium-driver: its automation side).
 WEB_PACKAGES="emscripten node-acorn python3"

@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "console/platform/platform.h"
 
@@ -72,7 +75,7 @@ bool ends_text(unsigned char c) { return c == kCR || c == kLF || c == kEndOfFile
 // Bits i of *cr, *lf, *eof: byte p[i] (i < 64) is 13, 10 or 26.  Chapters
 // end their lines with LF alone as a rule, so CR and 26 are first looked
 // for all together.
-void masks64(const unsigned char* p, std::uint64_t* cr, std::uint64_t* lf, std::uint64_t* eof) {
+[[gnu::always_inline]] inline void masks64(const unsigned char* p, std::uint64_t* cr, std::uint64_t* lf, std::uint64_t* eof) {
     const __m128i vcr = _mm_set1_epi8(static_cast<char>(kCR));
     const __m128i vlf = _mm_set1_epi8(static_cast<char>(kLF));
     const __m128i veof = _mm_set1_epi8(static_cast<char>(kEndOfFile));
@@ -93,7 +96,7 @@ void masks64(const unsigned char* p, std::uint64_t* cr, std::uint64_t* lf, std::
     }
 }
 #else
-void masks64(const unsigned char* p, std::uint64_t* cr, std::uint64_t* lf, std::uint64_t* eof) {
+inline void masks64(const unsigned char* p, std::uint64_t* cr, std::uint64_t* lf, std::uint64_t* eof) {
     *cr = *lf = *eof = 0;
     for (int i = 0; i < 64; ++i) {
         *cr |= static_cast<std::uint64_t>(p[i] == kCR) << i;
@@ -101,6 +104,92 @@ void masks64(const unsigned char* p, std::uint64_t* cr, std::uint64_t* lf, std::
         *eof |= static_cast<std::uint64_t>(p[i] == kEndOfFile) << i;
     }
 }
+#endif
+
+// Passes over line ends in [p, end), 64 bytes at a time, while no byte 26
+// is among them: a line ends at every CR and at every LF that does not
+// follow a CR.  Stops in the block that holds the want-th end: *bit is then
+// its place in the block at the pointer returned, else -1.  *count, *after_cr
+// and *last go on from one call to the next.
+struct ScanState {
+    std::uint64_t count = 0;   // line ends passed
+    bool after_cr = false;     // the byte before the next is a CR: an LF there belongs to it
+    int last = -1;             // the last byte passed, -1 for none
+};
+template <class Masks>
+[[gnu::always_inline]] inline const unsigned char* scan64(const unsigned char* p, const unsigned char* end,
+                                                          std::uint64_t want, ScanState* st, int* bit, Masks masks) {
+    *bit = -1;
+    while (end - p >= 64) {
+        std::uint64_t cr, lf, eof;
+        masks(p, &cr, &lf, &eof);
+        if (eof != 0) break;
+        const std::uint64_t ends = cr | (lf & ~((cr << 1) | static_cast<std::uint64_t>(st->after_cr)));
+        const auto n = static_cast<std::uint64_t>(__builtin_popcountll(ends));
+        if (st->count + n >= want) {
+            std::uint64_t e = ends;
+            for (std::uint64_t k = st->count + 1; k < want; ++k) e &= e - 1;
+            *bit = __builtin_ctzll(e);
+            st->count = want;
+            return p;
+        }
+        st->count += n;
+        st->after_cr = p[63] == kCR;
+        st->last = p[63];
+        p += 64;
+    }
+    return p;
+}
+
+using Scan = const unsigned char* (*)(const unsigned char*, const unsigned char*, std::uint64_t, ScanState*, int*);
+
+const unsigned char* scan_portable(const unsigned char* p, const unsigned char* end, std::uint64_t want,
+                                   ScanState* st, int* bit) {
+    return scan64(p, end, want, st, bit, [](const unsigned char* q, std::uint64_t* cr, std::uint64_t* lf, std::uint64_t* eof) {
+        masks64(q, cr, lf, eof);
+    });
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same on processors with AVX2, whose population count is one
+// instruction and whose compares take 32 bytes: most of today's.  Without
+// them the counting costs as much as reading the file.
+__attribute__((target("avx2"))) inline std::uint64_t bits64(__m256i lo, __m256i hi) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(lo))) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+}
+
+__attribute__((target("avx2,popcnt"))) inline void masks64_avx2(const unsigned char* p, std::uint64_t* cr,
+                                                                 std::uint64_t* lf, std::uint64_t* eof) {
+    const __m256i vcr = _mm256_set1_epi8(static_cast<char>(kCR));
+    const __m256i vlf = _mm256_set1_epi8(static_cast<char>(kLF));
+    const __m256i veof = _mm256_set1_epi8(static_cast<char>(kEndOfFile));
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    *lf = bits64(_mm256_cmpeq_epi8(a, vlf), _mm256_cmpeq_epi8(b, vlf));
+    const __m256i rare = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, vcr), _mm256_cmpeq_epi8(a, veof)),
+                                         _mm256_or_si256(_mm256_cmpeq_epi8(b, vcr), _mm256_cmpeq_epi8(b, veof)));
+    *cr = *eof = 0;
+    if (_mm256_testz_si256(rare, rare)) return;
+    *cr = bits64(_mm256_cmpeq_epi8(a, vcr), _mm256_cmpeq_epi8(b, vcr));
+    *eof = bits64(_mm256_cmpeq_epi8(a, veof), _mm256_cmpeq_epi8(b, veof));
+}
+
+__attribute__((target("avx2,popcnt"))) const unsigned char* scan_avx2(const unsigned char* p,
+                                                                       const unsigned char* end, std::uint64_t want,
+                                                                       ScanState* st, int* bit) {
+    return scan64(p, end, want, st, bit, [](const unsigned char* q, std::uint64_t* cr, std::uint64_t* lf,
+                                            std::uint64_t* eof) __attribute__((target("avx2,popcnt"))) {
+        masks64_avx2(q, cr, lf, eof);
+    });
+}
+
+Scan choose_scan() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? scan_avx2 : scan_portable;
+}
+#else
+Scan choose_scan() { return scan_portable; }
 #endif
 
 // The first byte in [p, end) that ends a line or the file, else end.
@@ -248,33 +337,21 @@ std::size_t InFile::read_line(char* out, std::size_t max) {
 }
 
 std::uint64_t InFile::skip_lines(std::uint64_t n) {
-    std::uint64_t done = 0;
-    bool after_cr = false;   // the byte before the next is a CR: an LF there belongs to it
-    int last = -1;           // the last byte passed, -1 for none
+    static const Scan scan = choose_scan();
+    ScanState st;
+    std::uint64_t& done = st.count;
+    bool& after_cr = st.after_cr;
+    int& last = st.last;
     while (done < n) {
         if (pos_ == len_ && !fill()) break;
         const unsigned char* p = buf_ + pos_;
         const unsigned char* const end = buf_ + len_;
-        // 64 bytes at a time while no byte 26 is among them: a line ends at
-        // every CR and at every LF that does not follow a CR.
-        while (end - p >= 64) {
-            std::uint64_t cr, lf, eof;
-            masks64(p, &cr, &lf, &eof);
-            if (eof != 0) break;
-            const std::uint64_t ends = cr | (lf & ~((cr << 1) | static_cast<std::uint64_t>(after_cr)));
-            const auto count = static_cast<std::uint64_t>(__builtin_popcountll(ends));
-            if (count >= n - done) {
-                std::uint64_t e = ends;
-                for (std::uint64_t k = 1; k < n - done; ++k) e &= e - 1;
-                const int bit = __builtin_ctzll(e);
-                pos_ = static_cast<std::size_t>(p - buf_) + static_cast<std::size_t>(bit) + 1;
-                if (p[bit] == kCR && peek_byte() == kLF) ++pos_;
-                return n;
-            }
-            done += count;
-            after_cr = p[63] == kCR;
-            last = p[63];
-            p += 64;
+        int bit = -1;
+        p = scan(p, end, n, &st, &bit);
+        if (bit >= 0) {
+            pos_ = static_cast<std::size_t>(p - buf_) + static_cast<std::size_t>(bit) + 1;
+            if (p[bit] == kCR && peek_byte() == kLF) ++pos_;
+            return n;
         }
         // The rest of the block byte by byte.
         for (; p < end; ++p) {

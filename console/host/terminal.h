@@ -74,8 +74,10 @@ private:
     // Waits at most `wait` (kForever: no limit) for input or a signal;
     // true when input came.
     bool wait_input(Time wait);
-    // How long an empty poll waits for a key.
+    // How long an empty key check or poll waits for a key.
     Time poll_pause(Time now) const;
+    // When an empty poll's wait ends: kForever for a loop that only polls.
+    Time empty_poll_end(Time now);
     void restore();
 
     std::string directory_ = ".";   // where the program's files are looked up
@@ -104,6 +106,7 @@ private:
 
     Time quiet_since_ = 0;             // the last key or change of the screen
     int empty_checks_ = 0;             // key checks in a row with no wait between
+    bool waited_since_poll_ = true;    // a delay or timed wait since the last empty poll
     Time last_empty_check_ = 0;
     bool show_last_screen_ = false;    // the program ended itself
 

@@ -28,7 +28,9 @@ constexpr Time kForever = std::numeric_limits<Time>::max();
 // have work to do between its polls.
 constexpr Time kIdlePoll = 2 * kUnitsPerMs;
 // Once all is quiet, a polling program only waits for a key, which ends the
-// pause at once: a long pause costs no key latency, only wakeups.
+// pause at once: a long pause costs no key latency, only wakeups.  A
+// program that keeps time between its polls (a delay, a timed wait) gets
+// this pause; one that does not waits for the key alone.
 constexpr Time kQuietPoll = 50 * kUnitsPerMs;
 constexpr Time kQuietAfter = kSecond;
 // Key checks in a row, with no wait between, that make a busy loop.
@@ -142,13 +144,26 @@ Time TerminalPlatform::poll_pause(Time now) const {
     return now >= quiet_since_ + kQuietAfter && !sound ? kQuietPoll : kIdlePoll;
 }
 
+Time TerminalPlatform::empty_poll_end(Time now) {
+    const bool kept_time = waited_since_poll_;
+    waited_since_poll_ = false;
+    const Time pause = poll_pause(now);
+    // Quiet for a second, no sound, nothing drawn and no time kept since the
+    // last poll: every turn of the loop is the same until a key comes.
+    return pause == kQuietPoll && !kept_time ? kForever : now + pause;
+}
+
 void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
     empty_checks_ = 0;
     update_terminal();
     Time t = now();
     // An empty poll's pause: long enough that a program polling for keys
     // costs next to nothing, and a key still ends it at once.
-    if (wake_on_key && until <= t + kUnitsPerMs) until = t + poll_pause(t);
+    if (wake_on_key && until <= t + kUnitsPerMs) {
+        until = empty_poll_end(t);
+    } else {
+        waited_since_poll_ = true;
+    }
     // Nothing wakes the program but what it waits for and what must be
     // shown or settled meanwhile: a key, a signal, a blink, a pending Esc.
     while (t < until) {

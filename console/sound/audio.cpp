@@ -37,44 +37,14 @@ std::atomic<HostAudioMode> g_mode{HostAudioMode::Stopped};
 std::mutex g_stats_mutex;
 sound::DeviceLatency g_stats;
 
-// The time of sound tick k after the start: k * 2048 / 1193180 s, exact to
-// the nanosecond however long the run.
-Clock::duration tick_offset(std::uint64_t k) {
-    constexpr std::uint64_t kClock = 1'193'180;
-    std::uint64_t cycles = k * (kUnitsPerSoundTick / 1000);
-    std::uint64_t ns = cycles / kClock * 1'000'000'000 + cycles % kClock * 1'000'000'000 / kClock;
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns));
-}
-
+// The player is a state machine whose next change is known: the thread
+// sleeps from one change to the next (a tone's end, the next entry), and
+// not at all while the player is idle.
 void run_timer() {
     g_mode = HostAudioMode::Timer;
-    Clock::time_point start = Clock::now();
-    std::uint64_t k = 1;
-    while (!g_stop.load(std::memory_order_relaxed)) {
-        // An idle player needs no ticks: sleep until it starts, then count
-        // ticks afresh from that moment.
-        if (!sound_host::busy()) {
-            if (sound::wait_for_work()) {
-                start = Clock::now();
-                k = 1;
-            }
-            continue;
-        }
-        Clock::time_point deadline = start + tick_offset(k);
-        Clock::time_point now = Clock::now();
-        if (now < deadline) {
-            std::this_thread::sleep_until(deadline);
-            continue;
-        }
-        sound_host::tick();
-        ++k;
-        // Far behind (the machine was suspended): carry on from now rather
-        // than racing through the backlog.
-        if (now - deadline > std::chrono::milliseconds(200)) {
-            start = now;
-            k = 1;
-        }
-    }
+    sound::follow_clock(true);
+    while (!g_stop.load(std::memory_order_relaxed)) sound::sleep_to_change();
+    sound::follow_clock(false);
 }
 
 #if HAVE_ALSA

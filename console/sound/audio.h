@@ -10,11 +10,25 @@ namespace con::sound {
 // (1193180 / divisor Hz), 0 when silent.  Read by the audio thread.
 unsigned generator_divisor();
 
-// For an owner with nothing to render: sleeps while the player is idle,
-// with no wakeup meanwhile; true when the player has work, false when
-// wake_owner() ended the sleep (a stop).
-bool wait_for_work();
-// The same for the device owner, which also has work while tone_on sounds.
+// The time of the player's tick k after its tick 0 (k * 2048 / 1193180 s,
+// exact to the nanosecond however long the run), and the ticks whole by
+// `elapsed`: the largest k with tick_time(k) <= elapsed.
+std::chrono::steady_clock::duration tick_time(std::uint64_t k);
+std::uint64_t ticks_by(std::chrono::steady_clock::duration elapsed);
+
+// The owner with nothing to render, on the monotonic clock.  With the clock
+// followed, the player's ticks fall due from the moment it starts and are
+// applied whenever it is looked at (by the program too), so that its
+// counts are always up to date; the owner need only wake for a change.
+void follow_clock(bool on);
+// Sleeps until the player's next change is due, or until it starts when
+// idle, and applies the ticks due; false when wake_owner() ended the sleep
+// (a stop).
+bool sleep_to_change();
+
+// The device owner, which renders every tick: sleeps while the player is
+// idle and tone_on is silent, with no wakeup meanwhile; true when there is
+// sound to make, false when wake_owner() ended the sleep.
 bool wait_for_sound();
 void wake_owner();
 

@@ -3,7 +3,9 @@
 // thread or the timer thread) share under one mutex.
 #include "console/sound.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +21,7 @@ namespace {
 
 using sound::SoundEntry;
 using sound::SoundPlayer;
+using Clock = std::chrono::steady_clock;
 
 // The clock tone_on divides: one more than the queue's, as the PC's own
 // speaker routine had it.
@@ -31,6 +34,13 @@ struct Engine {
     std::function<void(unsigned, unsigned)> listener;
     std::condition_variable work;        // the player started, tone_on, or wake_owner()
     bool wake = false;
+    std::uint64_t starts = 0;            // times the player has started
+    // The timer owner's clock (follow_clock): tick k of the player falls due
+    // k ticks after tick_zero, the moment it started, and is applied whenever
+    // the player is looked at, by the program or by the owner.
+    bool timed = false;
+    Clock::time_point tick_zero;
+    std::uint64_t ticks_done = 0;        // ticks applied since tick_zero
     sound::MusicState music;             // the program's own; no lock needed
 };
 
@@ -50,11 +60,47 @@ void set_generator(Engine& e, unsigned hz, unsigned divisor) {
     if (e.listener) e.listener(hz, divisor);
 }
 
-// With the mutex held: the player runs while entries wait, and an owner
-// that sleeps while it is idle wakes.
+// A machine that was suspended leaves the clock far behind: the player
+// then goes on from the present rather than racing through the backlog.
+constexpr auto kFarBehind = std::chrono::milliseconds(200);
+
+// With the mutex held: the timer owner's ticks that are due by now, each
+// change in its own tick, the ticks between changes passed at once.
+void catch_up(Engine& e) {
+    if (!e.timed) return;
+    const Clock::time_point now = Clock::now();
+    const std::uint64_t due = sound::ticks_by(now - e.tick_zero);
+    while (e.player.running() && e.ticks_done < due) {
+        const auto n = static_cast<unsigned>(std::min<std::uint64_t>(due - e.ticks_done, e.player.ticks_to_change()));
+        const sound::GeneratorChange c = e.player.advance(n);
+        e.ticks_done += n;
+        if (!c.changed) continue;
+        set_generator(e, c.hz, sound::divisor_for(c.hz));
+        if (now - (e.tick_zero + sound::tick_time(e.ticks_done)) > kFarBehind) {
+            e.tick_zero = now;
+            e.ticks_done = 0;
+            return;
+        }
+    }
+}
+
+// The player's lock, with the player brought up to the present.
+std::unique_lock<std::mutex> hold(Engine& e) {
+    std::unique_lock lock(e.mutex);
+    catch_up(e);
+    return lock;
+}
+
+// With the mutex held: the player runs while entries wait; when it starts,
+// its ticks count from now and an owner that sleeps while it is idle wakes.
 void start(Engine& e) {
+    if (e.player.running()) return;
     e.player.start();
-    if (e.player.running()) e.work.notify_all();
+    if (!e.player.running()) return;
+    e.tick_zero = Clock::now();
+    e.ticks_done = 0;
+    ++e.starts;
+    e.work.notify_all();
 }
 
 // With the mutex held: generator silent, queue gone.
@@ -82,7 +128,7 @@ void queue_entry(const SoundEntry& entry) {
     for (;;) {
         unsigned wait = 1;
         {
-            std::lock_guard lock(e.mutex);
+            const auto lock = hold(e);
             if (e.player.push(entry)) {
                 if (e.player.full()) start(e);
                 return;
@@ -96,7 +142,7 @@ void queue_entry(const SoundEntry& entry) {
 
 void start_player() {
     Engine& e = engine();
-    std::lock_guard lock(e.mutex);
+    const auto lock = hold(e);
     start(e);
 }
 
@@ -105,7 +151,7 @@ void foreground_wait() {
     for (;;) {
         unsigned wait = 1;
         {
-            std::lock_guard lock(e.mutex);
+            const auto lock = hold(e);
             if (e.player.foreground_done()) return;
             start(e);
             wait = e.player.ticks_until_foreground_done();
@@ -144,7 +190,7 @@ void play_tone(int frequency_hz, float duration_ticks) {
     Engine& e = engine();
     if (!(duration_ticks >= 0.0f)) fail();   // negative, or not a number
     if (duration_ticks == 0.0f) {
-        std::lock_guard lock(e.mutex);
+        const auto lock = hold(e);
         cut(e);
         return;
     }
@@ -176,12 +222,48 @@ namespace sound {
 
 unsigned generator_divisor() { return g_divisor.load(std::memory_order_relaxed); }
 
-bool wait_for_work() {
+Clock::duration tick_time(std::uint64_t k) {
+    constexpr std::uint64_t kClock = kTimerClock;
+    const std::uint64_t cycles = k * (kUnitsPerSoundTick / 1000);
+    const std::uint64_t ns = cycles / kClock * 1'000'000'000 + cycles % kClock * 1'000'000'000 / kClock;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns));
+}
+
+std::uint64_t ticks_by(Clock::duration elapsed) {
+    if (elapsed <= Clock::duration::zero()) return 0;
+    const auto ns = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    constexpr std::uint64_t kClock = kTimerClock, kBillion = 1'000'000'000;
+    // The timer cycles in `elapsed`, then whole ticks of them; the rounding
+    // of both is settled against tick_time itself.
+    const std::uint64_t cycles = ns / kBillion * kClock + ns % kBillion * kClock / kBillion;
+    std::uint64_t k = cycles / (kUnitsPerSoundTick / 1000);
+    while (tick_time(k + 1) <= elapsed) ++k;
+    while (k > 0 && tick_time(k) > elapsed) --k;
+    return k;
+}
+
+void follow_clock(bool on) {
     Engine& e = engine();
-    std::unique_lock lock(e.mutex);
-    e.work.wait(lock, [&] { return e.player.busy() || e.wake; });
+    std::lock_guard lock(e.mutex);
+    e.timed = on;
+    e.tick_zero = Clock::now();
+    e.ticks_done = 0;
+}
+
+bool sleep_to_change() {
+    Engine& e = engine();
+    auto lock = hold(e);
+    const std::uint64_t starts = e.starts;
+    const auto woken = [&] { return e.wake || e.starts != starts; };
+    if (e.player.running()) {
+        e.work.wait_until(lock, e.tick_zero + tick_time(e.ticks_done + e.player.ticks_to_change()), woken);
+    } else {
+        e.work.wait(lock, woken);
+    }
+    const bool stopped = e.wake;
     e.wake = false;
-    return e.player.busy();
+    catch_up(e);
+    return !stopped;
 }
 
 bool wait_for_sound() {
@@ -205,7 +287,7 @@ namespace sound_host {
 
 void reset() {
     Engine& e = engine();
-    std::lock_guard lock(e.mutex);
+    const auto lock = hold(e);
     e.player.clear();
     e.sounding = false;
     g_divisor.store(0, std::memory_order_relaxed);
@@ -214,7 +296,7 @@ void reset() {
 
 void silence() {
     Engine& e = engine();
-    std::lock_guard lock(e.mutex);
+    const auto lock = hold(e);
     cut(e);
 }
 
@@ -227,7 +309,7 @@ void tick() {
 
 bool busy() {
     Engine& e = engine();
-    std::lock_guard lock(e.mutex);
+    const auto lock = hold(e);
     return e.player.busy();
 }
 

@@ -97,13 +97,29 @@ public:
         return {true, e.hz};
     }
 
+    // Ticks until the one in which the generator next changes (while
+    // running; at least 1), and n of them at once (n at most that): the same
+    // as n calls of tick(), for an owner that sleeps through the ticks that
+    // change nothing.
+    unsigned ticks_to_change() const { return ticks_left_ > 1 ? ticks_left_ : 1; }
+    GeneratorChange advance(unsigned n) {
+        if (!running_ || n == 0) return {};
+        if (n >= ticks_to_change()) {
+            ticks_left_ = 1;
+        } else {
+            ticks_left_ -= n;
+            return {};
+        }
+        return tick();
+    }
+
     // The foreground wait goes on until at most one note waits and the
     // current sound has at most one tick to go.
     bool foreground_done() const { return notes_waiting_ <= 1 && ticks_left_ <= 1; }
 
     // Ticks before the counts can next change as the two waits need: the
     // waits sleep this long instead of looking at every tick.
-    unsigned ticks_until_room() const { return running_ && ticks_left_ > 1 ? ticks_left_ : 1; }
+    unsigned ticks_until_room() const { return running_ ? ticks_to_change() : 1; }
     unsigned ticks_until_foreground_done() const {
         if (notes_waiting_ <= 1 && ticks_left_ > 1) return ticks_left_ - 1;
         return ticks_until_room();

@@ -23,7 +23,8 @@ screen | grep -qF "MUSIC ZIMBALO" || fail "title missing"
 T send-keys -t "$SESSION" n
 wait_for "KEYBOARD" 5
 wait_for "Q = Quit" 5
-sleep 0.5
+# Quiet for over a second: the play loop's polls now wait for the key alone.
+sleep 1.5
 before=$(names_row)
 [ -n "$before" ] || fail "no keyboard box"
 

@@ -74,10 +74,21 @@ void step(fuzz::Choices& script, con::InFile& f, fuzz::TextModel& m, std::vector
                    fuzz::printable(got).c_str(), fuzz::printable(want).c_str());
         return;
     }
-    case 1:
-        f.skip_line();
-        m.read_line(0);
+    case 1: {
+        // One line, or many at once as the viewer passes over them.
+        const std::uint64_t n = script.byte() % 4 == 0 ? script.byte() + 1u : 1;
+        if (n == 1) {
+            f.skip_line();
+            m.read_line(0);
+            return;
+        }
+        std::uint64_t want = 0;
+        for (; want < n && !m.at_end(); ++want) m.read_line(0);
+        const std::uint64_t got = f.skip_lines(n);
+        FUZZ_CHECK(got == want, "skip_lines(%llu) passed %llu, model %llu", static_cast<unsigned long long>(n),
+                   static_cast<unsigned long long>(got), static_cast<unsigned long long>(want));
         return;
+    }
     case 2: {
         int got = f.read_byte(), want = m.read_byte();
         FUZZ_CHECK(got == want, "read_byte %d, model %d", got, want);

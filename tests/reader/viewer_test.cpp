@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "book_fixture.h"
+#include "console/platform/console_state.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
@@ -367,6 +368,85 @@ TEST(Viewer, KeysTypedWhileTheBufferMoves) {
     r = book::run(f, "Enter " + typed(times("PgDn", 15)) + "burst{ PgDn Down Down }");
     EXPECT_EQ(page(r.last()), numbered_page(369, 392));
     EXPECT_EQ(vermo::FILECOUNT, 700);
+}
+
+// The viewer's state and screen after a pass of the key loop.
+struct ViewState {
+    int dc, limit;
+    std::int64_t filecount;
+    bool more, less;
+    std::uint8_t u;
+    std::vector<std::string> buffer;
+    std::string screen;
+    bool operator==(const ViewState&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const ViewState& v) {
+    return o << "DC " << v.dc << " LIMIT " << v.limit << " FILECOUNT " << v.filecount << " MORE " << v.more
+             << " LESS " << v.less << " U " << int(v.u);
+}
+ViewState pass(const std::vector<std::uint8_t>& scans, bool esc_typed_meanwhile = false) {
+    for (std::uint8_t scan : scans) {
+        con::keys().push(con::KeyCode::scan(scan));
+        if (esc_typed_meanwhile) con::keys().push(con::KeyCode::character(27));
+        vermo::DISPLAYPASS();
+        con::keys().clear();   // an Esc that no move threw away
+    }
+    ViewState v{vermo::DC, vermo::LIMIT, vermo::FILECOUNT, vermo::MORE, vermo::LESS, vermo::U, {}, {}};
+    const int last = std::min(vermo::LIMIT, vermo::kBufferLines);
+    for (int i = 1; i <= last; ++i) v.buffer.emplace_back(vermo::THING[i].view());
+    for (const con::Cell& c : con::screen().cells()) {
+        v.screen += static_cast<char>(c.ch);
+        v.screen += static_cast<char>(c.attr);
+    }
+    return v;
+}
+
+// Once End has counted the chapter, End goes to its last buffer from the
+// kept offsets: the same positions, buffer, screen and thrown-away keys as
+// the count, from wherever it starts; a chapter grown meanwhile is counted.
+TEST(Viewer, EndOnceTheLengthIsKnown) {
+    using con::scan::End;
+    using con::scan::Home;
+    using con::scan::PgDn;
+    using con::scan::PgUp;
+    const std::vector<std::vector<std::uint8_t>> starts = {
+        {}, std::vector<std::uint8_t>(20, PgDn), std::vector<std::uint8_t>(40, PgDn), {End, PgUp, PgUp, PgUp, PgUp, PgUp}};
+    for (int lines : {400, 401, 699, 700, 701, 1000, 1299, 1300, 1301, 4321}) {
+        book::Folder f;
+        book::one_chapter(f, book::numbered(lines));
+        con::VirtualOptions options;
+        options.dir = f.path();
+        con::run_virtual(
+            [&] {
+                vermo::MUSICON = false;
+                ASSERT_TRUE(vermo::INFILE.open("chapter.txt"));
+                for (std::size_t s = 0; s < starts.size(); ++s) {
+                    for (bool esc : {false, true}) {
+                        SCOPED_TRACE(testing::Message() << lines << " lines, start " << s << (esc ? ", Esc typed" : ""));
+                        vermo::forget_chapter_index();
+                        pass({Home});
+                        pass(starts[s]);
+                        const ViewState counted = pass({End}, esc);
+                        pass({Home});
+                        pass(starts[s]);
+                        const ViewState known = pass({End}, esc);
+                        EXPECT_EQ(known, counted);
+                        if (s == 0) {
+                            EXPECT_EQ(counted.u, esc ? 27 : 79);   // End moved the buffer
+                        }
+                        expect_buffer_consistent();
+                    }
+                }
+                // Lines added to the chapter since it was counted.
+                f.write("chapter.txt", book::numbered(lines + 350));
+                pass({Home});
+                const ViewState grown = pass({End});
+                EXPECT_EQ(vermo::FILECOUNT - 400 + grown.limit, lines + 350);
+                expect_buffer_consistent();
+                vermo::INFILE.close();
+            },
+            options);
+    }
 }
 
 TEST(Viewer, ReadErrorAfterTheOpenEndsTheChapter) {

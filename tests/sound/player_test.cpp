@@ -80,4 +80,37 @@ TEST(SoundPlayer, ClearStopsAndForgets) {
     EXPECT_FALSE(p.tick().changed);
 }
 
+// An owner that sleeps from one change to the next steps the player by
+// advance(); its changes must fall in the same ticks as tick by tick, also
+// when it looks in between (the program brings the counts up to date).
+TEST(SoundPlayer, AdvanceChangesInTheSameTicksAsTickByTick) {
+    const std::vector<SoundEntry> entries = {{true, 100, 7}, {false, 0, 1}, {true, 200, 1},
+                                             {true, 300, 40}, {false, 0, 2}, {true, 0, 3}};
+    for (unsigned look : {0u, 1u, 3u, 39u}) {   // ticks passed before each change, 0: none
+        SoundPlayer by_tick, by_change;
+        for (const SoundEntry& e : entries) {
+            by_tick.push(e);
+            by_change.push(e);
+        }
+        by_tick.start();
+        by_change.start();
+        std::vector<int> want, got;
+        for (int t = 1; by_tick.running(); ++t)
+            if (by_tick.tick().changed) want.push_back(t);
+        for (int t = 0; by_change.running();) {
+            const unsigned n = by_change.ticks_to_change();
+            if (look > 0 && look < n) {
+                EXPECT_FALSE(by_change.advance(look).changed);
+                t += static_cast<int>(look);
+                EXPECT_EQ(by_change.ticks_to_change(), n - look);
+                continue;
+            }
+            t += static_cast<int>(n);
+            EXPECT_TRUE(by_change.advance(n).changed);
+            got.push_back(t);
+        }
+        EXPECT_EQ(got, want) << "looking every " << look << " ticks";
+    }
+}
+
 }  // namespace
