@@ -181,19 +181,22 @@ Decoded decode_utf8_line(const unsigned char* p, const unsigned char* end, char*
     for (;;) {
         // Today's text is mostly ASCII: a run of bytes at a time, up to the
         // first that is not, or that may end the line.
+        unsigned others = 0;
         if (runs) {
-            unsigned others = 0;
             while (p <= p_last && o <= o_last) {
                 others = copy_plain_run(p, o);
                 if (others != 0) break;
                 p += kRun;
                 o += kRun;
             }
-            const auto plain = static_cast<unsigned>(std::countr_zero(others | 1u << kRun)) & (kRun - 1);
+        }
+        if (others != 0) {   // a byte of the run, so neither p nor o is at its end
+            const auto plain = static_cast<unsigned>(std::countr_zero(others));
             p += plain;
             o += plain;
+        } else if (o == o_end || p == end) {
+            break;
         }
-        if (o == o_end || p == end) break;
         const unsigned char b = *p;
         if (b < 0x80) {
             if (ends_text(b)) break;
