@@ -11,6 +11,10 @@ RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev"
 PACKAGE_PACKAGES="dpkg-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev
     $PACKAGE_PACKAGES lintian desktop-file-utils"
+# The web page (./run web): emscripten and the static server; ./test also
+# runs the page in chromium (chromium-driver: its automation side).
+WEB_PACKAGES="emscripten node-acorn python3"
+TEST_PACKAGES="$TEST_PACKAGES $WEB_PACKAGES chromium chromium-driver"
 PACKAGES=$RUN_PACKAGES
 
 missing_packages() {
@@ -24,12 +28,13 @@ missing_packages() {
     echo "$missing"
 }
 
-# ensure_packages [test | package]: the run packages, and with "test" or
-# "package" those ones too.
+# ensure_packages [test | package | web]: the run packages, and with "test"
+# or "package" those ones too; "web" the web page's alone.
 ensure_packages() {
     PACKAGES=$RUN_PACKAGES
     [ "${1:-}" = test ] && PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
     [ "${1:-}" = package ] && PACKAGES="$RUN_PACKAGES $PACKAGE_PACKAGES"
+    [ "${1:-}" = web ] && PACKAGES=$WEB_PACKAGES
     command -v dpkg-query >/dev/null 2>&1 || return 0   # not Debian: trust the host
     local missing
     missing=$(missing_packages)

@@ -20,9 +20,7 @@ class TermWriter;
 
 class TerminalPlatform final : public Platform {
 public:
-    // The half-period of blinking: a blinking cell shows its character and
-    // a blank for this long each, as the PC's text mode did.
-    static constexpr Time kBlinkHalf = 270 * kUnitsPerMs;
+    static constexpr Time kBlinkHalf = kBlinkHalfPeriod;
 
     TerminalPlatform();
     ~TerminalPlatform() override;

@@ -2,38 +2,25 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
+#include "console/screen/box_lines.h"
 #include "console/screen/cp437.h"
 
 namespace headless {
 namespace {
 
-constexpr int kCellW = 9, kCellH = 16;   // the PC's text-mode character cell
+constexpr int kCellW = con::kCellWidth, kCellH = con::kCellHeight;
 constexpr int kMargin = 8;               // the border shown around the screen
 constexpr double kCx = kCellW / 2.0, kCy = kCellH / 2.0;
-constexpr double kGap = 2;               // half the distance of a double line
 
-const char* const kPalette[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
-                                  "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
-                                  "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+// The colours as SVG writes them.
+const std::array<std::string, 16> kPalette = [] {
+    std::array<std::string, 16> p;
+    for (int i = 0; i < 16; ++i) p[static_cast<std::size_t>(i)] = con::css_colour(i);
+    return p;
+}();
 
-// The arms of a box-drawing character: up, down, left, right; 0 none,
-// 1 single, 2 double.
-struct Arms {
-    int up, down, left, right;
-};
-
-// CP437 179-218, in code order.
-constexpr std::array<Arms, 40> kBoxArms{{
-    {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0}, {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0},
-    {2, 2, 0, 0}, {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0}, {0, 1, 1, 0}, {1, 0, 0, 1},
-    {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2}, {2, 2, 0, 1},
-    {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 0, 2, 2}, {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2}, {2, 2, 2, 2},
-    {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1}, {2, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 2},
-    {0, 2, 0, 1}, {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},
-}};
-
-bool is_box(int ch) { return ch >= 179 && ch <= 218; }
 bool is_shade(int ch) { return ch >= 176 && ch <= 178; }
 bool is_half_block(int ch) { return ch >= 220 && ch <= 223; }
 bool is_blank(int ch) { return ch == 0 || ch == ' ' || ch == 255; }
@@ -44,42 +31,11 @@ std::string num(double v) {
     return buf;
 }
 
-void line(std::string& d, double x1, double y1, double x2, double y2) {
-    d += "M" + num(x1) + " " + num(y1) + "L" + num(x2) + " " + num(y2);
-}
-
-// Where a double line toward the centre stops: at the near line of a
-// double arm across it, at the far line when only the other side has one.
-double double_end(int near_side, int far_side, double centre, double sign) {
-    if (near_side == 2) return centre + sign * kGap;
-    if (far_side == 2) return centre - sign * kGap;
-    return centre;
-}
-
 // The path of one box-drawing character in the cell at (x, y).
-void box_path(std::string& d, const Arms& a, double x, double y) {
-    const double cx = x + kCx, cy = y + kCy, right = x + kCellW, bottom = y + kCellH;
-    const bool h_double = a.left == 2 || a.right == 2, v_double = a.up == 2 || a.down == 2;
-    if (a.right == 1) line(d, v_double ? cx + kGap : cx, cy, right, cy);
-    if (a.left == 1) line(d, x, cy, v_double ? cx - kGap : cx, cy);
-    if (a.up == 1) line(d, cx, y, cx, h_double ? cy - kGap : cy);
-    if (a.down == 1) line(d, cx, h_double ? cy + kGap : cy, cx, bottom);
-    if (a.right == 2) {
-        line(d, double_end(a.up, a.down, cx, +1), cy - kGap, right, cy - kGap);
-        line(d, double_end(a.down, a.up, cx, +1), cy + kGap, right, cy + kGap);
-    }
-    if (a.left == 2) {
-        line(d, x, cy - kGap, double_end(a.up, a.down, cx, -1), cy - kGap);
-        line(d, x, cy + kGap, double_end(a.down, a.up, cx, -1), cy + kGap);
-    }
-    if (a.up == 2) {
-        line(d, cx - kGap, y, cx - kGap, double_end(a.left, a.right, cy, -1));
-        line(d, cx + kGap, y, cx + kGap, double_end(a.right, a.left, cy, -1));
-    }
-    if (a.down == 2) {
-        line(d, cx - kGap, double_end(a.left, a.right, cy, +1), cx - kGap, bottom);
-        line(d, cx + kGap, double_end(a.right, a.left, cy, +1), cx + kGap, bottom);
-    }
+void box_path(std::string& d, int ch, double x, double y) {
+    std::vector<con::BoxSegment> segments;
+    con::box_segments(ch, x, y, segments);
+    for (const auto& s : segments) d += "M" + num(s.x1) + " " + num(s.y1) + "L" + num(s.x2) + " " + num(s.y2);
 }
 
 void escape_xml(std::string& out, char32_t ch) {
@@ -91,7 +47,7 @@ void escape_xml(std::string& out, char32_t ch) {
     }
 }
 
-std::string rect(double x, double y, double w, double h, const char* fill, const char* extra = "") {
+std::string rect(double x, double y, double w, double h, const std::string& fill, const char* extra = "") {
     return "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) + "\" height=\"" + num(h) +
            "\" fill=\"" + fill + "\"" + extra + "/>\n";
 }
@@ -143,7 +99,7 @@ std::string shapes(const con::Snapshot& s, int fg, bool blink) {
                     break;
                 }
                 default:
-                    if (is_box(cell.ch)) box_path(box, kBoxArms[cell.ch - 179], x, y);
+                    if (con::is_box_char(cell.ch)) box_path(box, cell.ch, x, y);
             }
         }
     }
@@ -153,7 +109,7 @@ std::string shapes(const con::Snapshot& s, int fg, bool blink) {
         if (blink) out += kBlinkAnimation;
         out += "\n" + rects;
         if (!box.empty())
-            out += "<path stroke=\"" + std::string(kPalette[fg]) +
+            out += "<path stroke=\"" + kPalette[fg] +
                    "\" stroke-width=\"1.5\" stroke-linecap=\"square\" fill=\"none\" d=\"" + box + "\"/>\n";
         out += "</g>\n";
     }
@@ -168,7 +124,7 @@ std::string glyphs(const con::Snapshot& s, int fg, bool blink) {
         for (int c = 1; c <= con::kCols; ++c) {
             const con::Cell& cell = s.cell(r, c);
             if (cell.fg() != fg || cell.blink() != blink) continue;
-            if (is_blank(cell.ch) || cell.ch == 219 || is_box(cell.ch) || is_shade(cell.ch) ||
+            if (is_blank(cell.ch) || cell.ch == 219 || con::is_box_char(cell.ch) || is_shade(cell.ch) ||
                 is_half_block(cell.ch))
                 continue;
             text += "<text x=\"" + num(kMargin + (c - 1) * kCellW + kCx) + "\" y=\"" +
@@ -179,7 +135,7 @@ std::string glyphs(const con::Snapshot& s, int fg, bool blink) {
         if (!text.empty() && text.back() == '>') text += '\n';
     }
     if (text.empty()) return {};
-    std::string out = "<g fill=\"" + std::string(kPalette[fg]) + "\">";
+    std::string out = "<g fill=\"" + kPalette[fg] + "\">";
     if (blink) out += kBlinkAnimation;
     return out + "\n" + text + "</g>\n";
 }

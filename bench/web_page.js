@@ -1,0 +1,167 @@
+// The web page's costs in Debian's chromium (headless), driven by
+// playwright-core (tests/web/node_modules): run by bench/web_page.sh.
+//   - download size: each file raw and gzip -9, and the total;
+//   - the first screen: from the page's navigation to the program's first
+//     paint, and to the first screen complete (the text mirror as the
+//     headless runner has it), a fresh page each run;
+//   - a program at a key wait: the main thread's busy share and the CPU of
+//     all of chromium's processes, beside an empty page in the same browser;
+//   - key latency: from a keydown to the paint it causes.
+// Every figure as min and median of RUNS runs (default 5).
+'use strict';
+
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { chromium } = require(path.join(__dirname, '..', 'tests', 'web', 'node_modules', 'playwright-core'));
+
+const SITE_DIR = process.env.SITE_DIR, SITE = process.env.SITE_URL, HEADLESS = process.env.HEADLESS;
+const RUNS = Number(process.env.RUNS || 5);
+const BOOK = path.join(__dirname, '..', 'examples', 'book');
+
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor((s.length - 1) / 2)]; };
+const fmt = (xs, unit, digits = 1) =>
+  `min ${Math.min(...xs).toFixed(digits)}${unit}  median ${median(xs).toFixed(digits)}${unit}`;
+
+function firstScreen(program, keys) {
+  const tmp = fs.mkdtempSync('/tmp/web-bench-');
+  try {
+    execFileSync(HEADLESS, [program, '--keys', keys, '--screen', tmp + '/s', '--dir', BOOK, '--settle', '0'], { stdio: 'ignore' });
+  } catch (e) { /* 124: still running */ }
+  const text = fs.readFileSync(tmp + '/s', 'utf8').split(/^=== shot \d+ at \d+ ms\n/m)[1];
+  fs.rmSync(tmp, { recursive: true });
+  return text;
+}
+
+// CPU seconds of chromium's processes so far (user + system).
+function chromiumCpu(browserPid) {
+  const ticks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+  let total = 0;
+  const walk = (pid) => {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      total += (Number(f[11]) + Number(f[12])) / ticks;
+      const kids = fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim();
+      for (const k of kids ? kids.split(' ') : []) walk(k);
+    } catch (e) { /* gone */ }
+  };
+  walk(browserPid);
+  return total;
+}
+
+function sizes() {
+  console.log('download size (gzip -9):');
+  let raw = 0, packed = 0;
+  for (const f of fs.readdirSync(SITE_DIR).sort()) {
+    const bytes = fs.readFileSync(path.join(SITE_DIR, f));
+    const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    packed += gz;
+    console.log(`  ${f.padEnd(18)} ${String(bytes.length).padStart(8)} B  ${String(gz).padStart(8)} B`);
+  }
+  console.log(`  ${'total'.padEnd(18)} ${String(raw).padStart(8)} B  ${String(packed).padStart(8)} B` +
+              ` (${(packed / 1024).toFixed(0)} KiB compressed)`);
+}
+
+async function main() {
+  sizes();
+  const server = await chromium.launchServer({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium' });
+  const browserPid = server.process().pid;
+  const browser = await chromium.connect(server.wsEndpoint());
+
+  console.log(`first screen, ${RUNS} fresh pages each (from navigation):`);
+  for (const [program, keys] of [['melodeck', 'shot'], ['vermo', '+1000 shot'], ['fretlark', 'shot']]) {
+    const want = firstScreen(program, keys);
+    const paint = [], whole = [];
+    for (let i = 0; i < RUNS; ++i) {
+      const page = await browser.newPage();
+      await page.addInitScript(() => {
+        window.benchFirst = null;
+        document.addEventListener('DOMContentLoaded', () => {
+          const wrapped = window.draw;
+          window.draw = (ops) => { if (window.benchFirst === null) window.benchFirst = performance.now(); wrapped(ops); };
+        });
+      });
+      await page.goto(SITE + '#' + program);
+      await page.waitForFunction((w) => pcPage.mirrorText() === w, want, { polling: 'raf', timeout: 20000 });
+      const done = await page.evaluate(() => performance.now());
+      paint.push(await page.evaluate(() => window.benchFirst));
+      whole.push(done);
+      await page.close();
+    }
+    console.log(`  ${program.padEnd(9)} first paint ${fmt(paint, ' ms', 0)};  first screen complete ${fmt(whole, ' ms', 0)}`);
+  }
+
+  console.log('at a key wait, 3 s windows (main thread busy share; chromium CPU, all processes):');
+  const idle = async (setup, label, quiet = 1500) => {
+    const page = await browser.newPage();
+    await setup(page);
+    await page.waitForTimeout(quiet);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const task = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const busy = [], cpu = [];
+    for (let i = 0; i < RUNS; ++i) {
+      const t0 = await task(), c0 = chromiumCpu(browserPid), w0 = Date.now();
+      await page.waitForTimeout(3000);
+      const wall = (Date.now() - w0) / 1000;
+      busy.push(100 * ((await task()) - t0) / wall);
+      cpu.push(100 * (chromiumCpu(browserPid) - c0) / wall);
+    }
+    console.log(`  ${label.padEnd(44)} busy ${fmt(busy, '%', 2)};  CPU ${fmt(cpu, '%', 1)}`);
+    await page.close();
+  };
+  const atScreen = (program, keys, extra = async () => {}) => async (page) => {
+    await page.goto(SITE + '#' + program);
+    await page.waitForFunction((w) => pcPage.mirrorText() === w, firstScreen(program, keys), { timeout: 20000 });
+    await extra(page);
+  };
+  await idle(async (page) => { await page.goto('about:blank'); }, 'an empty page (the peer)');
+  await idle(atScreen('vermo', '+1000 shot'), 'vermo menu (key read), no audio');
+  await idle(atScreen('melodeck', 'shot'), 'melodeck question (poll loop), no audio');
+  await idle(atScreen('vermo', '+1000 shot', async (page) => {
+    await page.keyboard.press('ArrowDown');
+    await page.waitForFunction(() => pcPage.audio === 'running');
+  }), 'vermo menu (key read), audio running', 500);
+  await idle(atScreen('vermo', '+1000 shot', async (page) => {
+    await page.keyboard.press('ArrowDown');
+    await page.waitForFunction(() => pcPage.audio === 'running');
+  }), 'vermo menu, audio suspended after 5 s quiet', 6000);
+  await idle(atScreen('melodeck', 'shot', async (page) => {
+    await page.keyboard.press('n');
+    await page.waitForFunction(() => pcPage.audio === 'running');
+  }), 'melodeck main screen (play loop), audio on', 500);
+
+  // vermo sounds its click before it moves the bar (about 23 ms, as on
+  // the terminal); melodeck paints the key at once and sounds it after.
+  console.log(`key latency, keydown to its paint, ${RUNS * 4} keys (a frame at 60 Hz: 16.7 ms):`);
+  for (const [program, keys, key] of [['vermo', '+1000 shot', 'ArrowDown'], ['melodeck', 'shot', 'x']]) {
+    const page = await browser.newPage();
+    await atScreen(program, keys)(page);
+    if (program === 'melodeck') {
+      await page.keyboard.press('n');
+      await page.waitForTimeout(1500);
+    }
+    const lat = [];
+    for (let i = 0; i < RUNS * 4; ++i) {
+      await page.waitForTimeout(300);
+      lat.push(await page.evaluate((k) => new Promise((resolve) => {
+        const wrapped = window.draw;
+        let t0 = 0;
+        window.draw = (ops) => { window.draw = wrapped; wrapped(ops); resolve(performance.now() - t0); };
+        setTimeout(() => { window.draw = wrapped; resolve(-1); }, 2000);   // no paint came
+        t0 = performance.now();
+        document.getElementById('field').dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true }));
+      }), program === 'melodeck' ? String(1 + (i % 8)) : (i % 2 ? 'ArrowUp' : key)));
+    }
+    const painted = lat.filter((x) => x >= 0);
+    console.log(`  ${program.padEnd(9)} ${fmt(painted, ' ms', 2)}  (${lat.length - painted.length} keys without a paint)`);
+    await page.close();
+  }
+  await browser.close();
+  await server.close();
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });

@@ -1,0 +1,95 @@
+#include "console/web/screen_painter.h"
+
+#include <algorithm>
+
+#include "console/screen/box_lines.h"
+#include "console/screen/cp437.h"
+
+namespace con::web {
+namespace {
+
+constexpr double kHalfW = kCellWidth / 2.0, kHalfH = kCellHeight / 2.0;
+constexpr double kBaseline = 12.5;   // of the 14-pixel glyphs in a 16-pixel cell
+constexpr double kCursorTop = 13, kCursorHeight = 2;   // the PC's underline cursor
+
+void op(std::vector<float>& ops, PaintKind kind, float colour, double a, double b, double c, double d,
+        double e = 0) {
+    ops.insert(ops.end(), {static_cast<float>(static_cast<int>(kind)), colour, static_cast<float>(a),
+                           static_cast<float>(b), static_cast<float>(c), static_cast<float>(d), static_cast<float>(e)});
+}
+
+float colour(int pc) { return static_cast<float>(kPcColours[static_cast<std::size_t>(pc & 15)]); }
+
+bool is_blank(int ch) { return ch == 0 || ch == ' ' || ch == 255; }
+
+void paint_border(std::vector<float>& ops, int border) {
+    const float b = colour(border);
+    const double w = kCanvasWidth, h = kCanvasHeight, m = kFieldMargin;
+    op(ops, PaintKind::Fill, b, 0, 0, w, m);
+    op(ops, PaintKind::Fill, b, 0, h - m, w, m);
+    op(ops, PaintKind::Fill, b, 0, m, m, h - 2 * m);
+    op(ops, PaintKind::Fill, b, w - m, m, m, h - 2 * m);
+}
+
+}  // namespace
+
+void ScreenPainter::paint_cell(std::vector<float>& ops, int index, const Cell& c, bool blink_shown,
+                               bool cursor) const {
+    const double x = kFieldMargin + (index % kCols) * kCellWidth, y = kFieldMargin + (index / kCols) * kCellHeight;
+    const int ch = c.ch, fg = c.fg();
+    const bool shown = !c.blink() || blink_shown;
+    op(ops, PaintKind::Cell, 0, x, y, kCellWidth, kCellHeight);
+    // A full block is its foreground all over.
+    op(ops, PaintKind::Fill, colour(ch == 219 && shown ? fg : c.bg()), x, y, kCellWidth, kCellHeight);
+    if (shown && ch != 219 && !is_blank(ch)) {
+        const float f = colour(fg);
+        if (ch == 220) op(ops, PaintKind::Fill, f, x, y + kHalfH, kCellWidth, kHalfH);
+        else if (ch == 221) op(ops, PaintKind::Fill, f, x, y, kHalfW, kCellHeight);
+        else if (ch == 222) op(ops, PaintKind::Fill, f, x + kHalfW, y, kHalfW, kCellHeight);
+        else if (ch == 223) op(ops, PaintKind::Fill, f, x, y, kCellWidth, kHalfH);
+        else if (ch >= 176 && ch <= 178) {
+            op(ops, PaintKind::Shade, f, x, y, kCellWidth, kCellHeight, (ch - 175) / 4.0);
+        } else if (is_box_char(ch)) {
+            std::vector<BoxSegment> segments;
+            box_segments(ch, x, y, segments);
+            for (const BoxSegment& s : segments) op(ops, PaintKind::Line, f, s.x1, s.y1, s.x2, s.y2);
+        } else {
+            op(ops, PaintKind::Glyph, f, x + kHalfW, y + kBaseline, static_cast<double>(cp437_to_unicode(c.ch)), 0);
+        }
+    }
+    if (cursor) op(ops, PaintKind::Fill, colour(fg), x, y + kCursorTop, kCellWidth, kCursorHeight);
+}
+
+void ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<float>& ops, std::vector<int>& rows) {
+    const bool full = full_;
+    if (full || s.border() != drawn_border_) paint_border(ops, s.border());
+    drawn_border_ = s.border();
+    const bool flip = blink_shown != drawn_phase_;
+    const int cursor =
+        s.cursor_shown() ? (s.abs_row() - 1) * kCols + std::min(s.abs_col(), kCols) - 1 : -1;
+    const bool cursor_moved = cursor != cursor_index_;
+    const CellGrid& cells = s.cells();
+    int blinking = 0;
+    for (int i = 0; i < kRows * kCols; ++i) {
+        const Cell& c = cells[static_cast<std::size_t>(i)];
+        Cell& was = drawn_[static_cast<std::size_t>(i)];
+        blinking += c.blink();
+        const bool text_changed = full || c.ch != was.ch;
+        const bool cursor_here = cursor_moved && (i == cursor || i == cursor_index_);
+        if (full || !(c == was) || (c.blink() && flip) || cursor_here) paint_cell(ops, i, c, blink_shown, i == cursor);
+        if (text_changed && (rows.empty() || rows.back() != i / kCols + 1)) rows.push_back(i / kCols + 1);
+        was = c;
+    }
+    blinking_ = blinking;
+    drawn_phase_ = blink_shown;
+    cursor_index_ = cursor;
+    full_ = false;
+}
+
+std::string ScreenPainter::row_text(const TextScreen& s, int row) {
+    std::string out;
+    for (int col = 1; col <= kCols; ++col) append_utf8(out, cp437_to_unicode(s.at(row, col).ch));
+    return out;
+}
+
+}  // namespace con::web

@@ -1,0 +1,57 @@
+#pragma once
+// The TextScreen as drawing operations for the web page's canvas: the
+// border around the field, each cell clipped to itself (its background,
+// then its glyph as text, or its box lines as strokes and its blocks and
+// shades as rectangles, in the colours and cell of box_lines.h), and only
+// what changed since the last paint: changed cells, blinking cells at a
+// flip of the blink, the cells the cursor left and entered.  The page
+// carries the operations out as they come.  Also the rows whose text
+// changed, for the page's text mirror.  Pure, so that the tests check it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/screen/box_lines.h"
+#include "console/screen/text_screen.h"
+
+namespace con::web {
+
+// One operation: seven numbers, the kind and a colour (0xRRGGBB) first.
+enum class PaintKind : int {
+    Cell = 0,     // -, x, y, w, h: what follows is clipped to this cell
+    Fill = 1,     // colour, x, y, w, h
+    Shade = 2,    // colour, x, y, w, h, the share of the colour (0.25, 0.5, 0.75)
+    Glyph = 3,    // colour, x of the cell's middle, baseline y, code point
+    Line = 4,     // colour, x1, y1, x2, y2 (kBoxStroke wide, square ends)
+};
+inline constexpr int kPaintStride = 7;
+inline constexpr int kFieldMargin = 8;   // pixels of border around the field
+inline constexpr int kCanvasWidth = 2 * kFieldMargin + kCols * kCellWidth;
+inline constexpr int kCanvasHeight = 2 * kFieldMargin + kRows * kCellHeight;
+
+class ScreenPainter {
+public:
+    // Appends to `ops` what brings the canvas up to date with `s`;
+    // `blink_shown`: blinking cells show their character now.  Appends
+    // to `rows` (1-25) the rows whose text changed.
+    void paint(const TextScreen& s, bool blink_shown, std::vector<float>& ops, std::vector<int>& rows);
+    // Cells that blink on the canvas (their flips must be painted).
+    int blinking() const { return blinking_; }
+    // The next paint draws everything.
+    void invalidate() { full_ = true; }
+
+    // A row's text as the mirror shows it: 80 characters, UTF-8.
+    static std::string row_text(const TextScreen& s, int row);
+
+private:
+    void paint_cell(std::vector<float>& ops, int index, const Cell& c, bool blink_shown, bool cursor) const;
+
+    CellGrid drawn_{};
+    bool full_ = true;
+    bool drawn_phase_ = true;
+    int drawn_border_ = -1;
+    int blinking_ = 0;
+    int cursor_index_ = -1;      // where the cursor was drawn, -1 nowhere
+};
+
+}  // namespace con::web

@@ -1,0 +1,215 @@
+#include "console/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "console/console.h"
+#include "console/platform/console_state.h"
+#include "console/screen/cp437.h"
+#include "console/sound/audio.h"
+#include "console/sound/host.h"
+
+// The page's side (web/page.js sets Module.page up before the program starts).
+EM_JS(double, page_time_ms, (), { return performance.now(); });
+EM_JS(double, page_audio_seconds, (), { return Module.page.audioSeconds(); });
+EM_JS(int, page_audio_rate, (), { return Module.page.audioRate(); });
+EM_JS(void, page_draw, (const float* ops, int count), { Module.page.draw(HEAPF32.subarray(ops >> 2, (ops >> 2) + count)); });
+EM_JS(void, page_mirror, (int row, const char* text), { Module.page.mirror(row, UTF8ToString(text)); });
+EM_JS(int, page_next_key, (), { return Module.page.nextKey(); });
+EM_JS(int, page_take_repaint, (), { return Module.page.takeRepaint(); });
+EM_JS(void, page_sound, (double frame, int divisor), { Module.page.sound(frame, divisor); });
+EM_JS(void, page_audio_wanted, (), { Module.page.audioWanted(); });
+EM_JS(void, page_tone, (double us, int hz), { Module.page.tone(us, hz); });
+EM_JS(void, page_download, (const char* name, const char* bytes, int len), {
+    Module.page.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + len));
+});
+EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
+EM_ASYNC_JS(void, page_wait, (double ms, int wake_on_key), { await Module.page.wait(ms, wake_on_key); });
+
+namespace con::web {
+namespace {
+
+constexpr Time kForever = std::numeric_limits<Time>::max();
+// The pause of an empty poll while anything is going on (a key or a change
+// on the screen within kQuietAfter, a sound), and once all is quiet: a key
+// ends either at once, so a long one costs no latency, only wakeups.
+constexpr Time kIdlePoll = 2 * kUnitsPerMs;
+constexpr Time kQuietPoll = 50 * kUnitsPerMs;
+constexpr Time kQuietAfter = kUnitsPerSecond;
+// While the player runs, the program wakes this often to run its ticks,
+// well within the clock's lookahead.
+constexpr Time kSoundStep = 10 * kUnitsPerMs;
+// A program that works without waiting still gives the browser its turn this
+// often, so that the page takes keys and paints.
+constexpr Time kLongestTurn = 100 * kUnitsPerMs;
+// Key checks in a row, this close together, that make a busy loop.
+constexpr int kSpinChecks = 1000;
+constexpr Time kSpinSpan = 5 * kUnitsPerMs;
+
+// A key from the page: bit 9 pasted, bit 8 extended, then the code.
+constexpr int kPastedBit = 1 << 9, kExtendedBit = 1 << 8;
+
+WebPlatform* g_web = nullptr;
+
+bool sounding() { return sound_host::busy() || sound::generator_divisor() != 0; }
+
+}  // namespace
+
+Time WebPlatform::now() {
+    return static_cast<Time>(page_time_ms() * static_cast<double>(kUnitsPerMs));
+}
+
+void WebPlatform::drive_sound(Time limit) {
+    last_drive_ = now();
+    const Time t = std::min(clock_.now(now(), page_audio_seconds()), limit);
+    const std::uint64_t due = SoundClock::ticks_due(t);
+    in_tick_ = true;
+    for (; ticks_done_ < due; ++ticks_done_) {
+        // An idle player needs no ticks: the grid goes on without them.
+        if (!sound_host::busy()) {
+            ticks_done_ = due;
+            break;
+        }
+        tick_at_ = SoundClock::tick_time(ticks_done_ + 1);
+        sound_host::tick();
+    }
+    in_tick_ = false;
+}
+
+void WebPlatform::tone_changed(unsigned hz, unsigned divisor) {
+    if (hz != 0) page_audio_wanted();
+    const Time at = in_tick_ ? tick_at_ : clock_.now(now(), page_audio_seconds());
+    page_tone(static_cast<double>(units_to_us(at)), static_cast<int>(hz));
+    if (clock_.on_audio())
+        page_sound(static_cast<double>(clock_.frame_at(at, static_cast<unsigned>(page_audio_rate()))),
+                   static_cast<int>(divisor));
+}
+
+void WebPlatform::update_page() {
+    const bool phase = (now() / kBlinkHalfPeriod) % 2 == 0;
+    ops_.clear();
+    rows_.clear();
+    if (page_take_repaint()) painter_.invalidate();
+    painter_.paint(screen(), phase, ops_, rows_);
+    if (!ops_.empty()) page_draw(ops_.data(), static_cast<int>(ops_.size()));
+    for (int row : rows_) page_mirror(row, ScreenPainter::row_text(screen(), row).c_str());
+    if (!rows_.empty()) quiet_since_ = now();
+}
+
+bool WebPlatform::take_keys() {
+    bool got = false;
+    for (int k; (k = page_next_key()) >= 0;) {
+        const auto code = static_cast<std::uint8_t>(k & 0xff);
+        keys().push(k & kExtendedBit ? KeyCode::scan(code) : KeyCode::character(code), k & kPastedBit);
+        got = true;
+    }
+    if (got) quiet_since_ = now();
+    return got;
+}
+
+void WebPlatform::sleep(Time wait, bool wake_on_key) {
+    const double ms = wait == kForever ? -1.0 : static_cast<double>(wait) / static_cast<double>(kUnitsPerMs);
+    page_wait(ms, wake_on_key ? 1 : 0);
+    last_yield_ = now();
+}
+
+Time WebPlatform::poll_pause(Time t) const {
+    return t >= quiet_since_ + kQuietAfter && !sounding() ? kQuietPoll : kIdlePoll;
+}
+
+bool WebPlatform::user_turn() {
+    // Between waits the player moves on only now and then: a program that
+    // has just ended a wait for the player queues its next notes first.
+    if (now() >= last_drive_ + kSoundStep) drive_sound();
+    update_page();
+    // Work that never waits still lets the page take its keys.
+    if (now() >= last_yield_ + kLongestTurn) sleep(0, false);
+    return take_keys();
+}
+
+void WebPlatform::empty_key_check() {
+    // A key check returns at once, but a loop of nothing else must give
+    // the browser its turn: after a run of checks close together, each
+    // further one waits a moment for a key.
+    const Time t = now();
+    if (empty_checks_ == 0 || t >= checks_since_ + kSpinSpan) {
+        empty_checks_ = 0;
+        checks_since_ = t;
+    }
+    if (++empty_checks_ >= kSpinChecks) {
+        sleep(poll_pause(t), true);
+        take_keys();
+        empty_checks_ = 0;
+    }
+}
+
+void WebPlatform::pass_time(Time until, bool wake_on_key) {
+    empty_checks_ = 0;
+    Time t = now();
+    if (wake_on_key && until <= t + kUnitsPerMs) until = t + poll_pause(t);
+    // The player's ticks stop at the end of the wait, in sound time, however
+    // late the program wakes (or long the page takes to paint): a program
+    // that waits for the player queues its next notes before the player
+    // could run dry.
+    const Time sound_now = clock_.now(t, page_audio_seconds());
+    const Time left = until > t ? until - t : 0;
+    const Time limit = until == kForever || left > kForever - sound_now ? kForever : sound_now + left;
+    drive_sound(limit);
+    update_page();
+    t = now();
+    while (t < until) {
+        Time wake = until;
+        if (painter_.blinking() > 0) wake = std::min(wake, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
+        if (sounding()) {
+            wake = std::min(wake, t + kSoundStep);
+            page_audio_wanted();   // a quiet audio context resumes
+        }
+        sleep(wake == kForever ? kForever : wake - t, wake_on_key);
+        drive_sound(limit);
+        const bool got = take_keys();
+        update_page();
+        if (got && wake_on_key) return;
+        t = now();
+    }
+}
+
+bool WebPlatform::printer_write(std::string_view bytes) {
+    // The file is the host's text: the glyphs in UTF-8, the line ends as sent.
+    for (char b : bytes) {
+        const auto c = static_cast<std::uint8_t>(b);
+        if (c == '\r' || c == '\n') job_ += b;
+        else append_utf8(job_, cp437_to_unicode(c));
+    }
+    return true;
+}
+
+std::string WebPlatform::printer_end_job() {
+    if (job_.empty()) return {};
+    page_download("PRINTER.TXT", job_.data(), static_cast<int>(job_.size()));
+    job_.clear();
+    return {};
+}
+
+void WebPlatform::finish(int code) {
+    sound_host::silence();
+    update_page();
+    page_ended(code);
+    // The last screen stays on the page; the program never runs again (the
+    // page starts a new one for "Run again").
+    for (;;) page_wait(-1.0, 0);
+}
+
+void run_web(ProgramMain main, const std::string& directory) {
+    static WebPlatform platform(directory);
+    g_web = &platform;
+    install_platform(&platform);
+    reset_console_state();
+    sound_host::reset();
+    sound_host::set_tone_listener([](unsigned hz, unsigned divisor) { g_web->tone_changed(hz, divisor); });
+    main();
+    end_program(0);
+}
+
+}  // namespace con::web

@@ -1,0 +1,68 @@
+#pragma once
+// The web platform: the programs compiled to WebAssembly on a web page.
+// The screen goes to the page's canvas and its text mirror, the keys come
+// from the page's key events, every wait gives the browser its turn
+// (Asyncify suspends the program until a timer or a key), the sound player
+// runs on the audio clock and its tones go to the page's audio worklet, and
+// a print job becomes a PRINTER.TXT download.  The page's side is web/.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/platform/platform.h"
+#include "console/web/screen_painter.h"
+#include "console/web/sound_clock.h"
+
+namespace con::web {
+
+class WebPlatform final : public Platform {
+public:
+    explicit WebPlatform(std::string directory) : directory_(std::move(directory)) {}
+
+    Time now() override;
+    bool user_turn() override;
+    void take_arrived_keys() override { user_turn(); }
+    void empty_key_check() override;
+    void pass_time(Time until, bool wake_on_key) override;
+    std::string directory() override { return directory_; }
+    bool printer_open() override { return true; }
+    bool printer_write(std::string_view bytes) override;
+    std::string printer_end_job() override;
+    [[noreturn]] void finish(int code) override;
+
+    // A change of the tone generator, from a tick or from the program.
+    void tone_changed(unsigned hz, unsigned divisor);
+
+private:
+    void update_page();
+    // Keys the page has taken since the last look go into the key buffer;
+    // true when any came.
+    bool take_keys();
+    // Runs the sound ticks that sound time has reached, none past `limit`.
+    void drive_sound(Time limit = ~Time{0});
+    // Suspends the program for `wait` (kForever: no limit), ended early by a
+    // key when wake_on_key.
+    void sleep(Time wait, bool wake_on_key);
+    // How long an empty poll waits for a key.
+    Time poll_pause(Time now) const;
+
+    std::string directory_;
+    ScreenPainter painter_;
+    std::vector<float> ops_;
+    std::vector<int> rows_;
+    SoundClock clock_;
+    std::uint64_t ticks_done_ = 0;
+    bool in_tick_ = false;
+    Time tick_at_ = 0;               // sound time of the tick being run
+    Time quiet_since_ = 0;           // the last key or change of the screen
+    Time last_yield_ = 0;            // when the browser last had its turn
+    Time last_drive_ = 0;            // when the player's ticks last ran
+    int empty_checks_ = 0;           // key checks in a row with no wait between
+    Time checks_since_ = 0;
+    std::string job_;                // the print job, as the download's text
+};
+
+// Runs a program on the page, in `directory`; does not return.
+[[noreturn]] void run_web(ProgramMain main, const std::string& directory);
+
+}  // namespace con::web

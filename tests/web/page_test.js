@@ -1,0 +1,279 @@
+// The web page in Debian's chromium (headless), driven by playwright-core:
+// the screens, tones, books and prints of the page against the headless
+// runner's for the same keys.  Run by tests/web/run.sh with
+//   SITE_URL  the served page,  HEADLESS  build/bin/headless.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const SITE = process.env.SITE_URL;
+const HEADLESS = process.env.HEADLESS;
+const BOOK = path.join(__dirname, 'book');
+const SAMPLE_BOOK = path.join(__dirname, '..', '..', 'examples', 'book');
+
+let browser;
+before(async () => {
+  browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium' });
+});
+after(async () => { if (browser) await browser.close(); });
+
+// A headless run of `program` with `keys`: its screens (its `shot`s, then
+// the last one), and with `sound` its tone log as [microseconds, hz].
+function headless(program, keys, { dir, sound = false } = {}) {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
+  const args = [program, '--keys', keys, '--screen', path.join(tmp, 'screen'), '--sound', path.join(tmp, 'sound'),
+                '--printer', path.join(tmp, 'printer'), '--settle', '300'];
+  if (dir) args.push('--dir', dir);
+  try {
+    execFileSync(HEADLESS, args, { stdio: 'ignore' });
+  } catch (e) {
+    if (e.status !== 124) throw e;   // still running at the end is the usual case
+  }
+  const read = (name) => fs.readFileSync(path.join(tmp, name), name === 'printer' ? 'latin1' : 'utf8');
+  const shots = read('screen').split(/^=== shot \d+ at \d+ ms\n/m).slice(1);
+  const log = read('sound').trim();
+  const result = { shots, printer: read('printer'), tones: log ? log.split('\n').map((l) => l.split(' ').map(Number)) : [] };
+  fs.rmSync(tmp, { recursive: true });
+  return sound ? result : shots;
+}
+
+async function open(program) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  page.on('pageerror', (e) => { throw e; });
+  await page.goto(SITE + '#' + program);
+  return page;
+}
+
+const mirror = (page) => page.evaluate(() => pcPage.mirrorText());
+
+// Waits until the page's text mirror shows `expected`; on a timeout, says
+// where it differs.
+async function expectScreen(page, expected, what, timeout = 15000) {
+  const end = Date.now() + timeout;
+  let shown = '';
+  while (Date.now() < end) {
+    shown = await mirror(page);
+    if (shown === expected) return;
+    await page.waitForTimeout(50);
+  }
+  const want = expected.split('\n'), got = shown.split('\n');
+  const row = want.findIndex((line, i) => line !== got[i]);
+  assert.fail(`${what}: row ${row + 1} differs\n  page:     ${JSON.stringify(got[row])}\n  headless: ${JSON.stringify(want[row])}`);
+}
+
+async function type(page, keys) {
+  for (const k of keys) await page.keyboard.press(k);
+}
+
+// ---- first screens --------------------------------------------------------
+
+test('each program shows its first screen as the headless runner does', async () => {
+  const cases = [
+    ['melodeck', 'shot'],
+    ['fretlark', '+8000 shot'],
+    ['vermo', '+1000 shot'],
+  ];
+  for (const [program, keys] of cases) {
+    const page = await open(program);
+    await expectScreen(page, headless(program, keys, { dir: SAMPLE_BOOK })[0], program + ' first screen');
+    await page.close();
+  }
+});
+
+test('the start page leads to each program and back', async () => {
+  const page = await browser.newPage();
+  await page.goto(SITE);
+  assert.equal(await page.evaluate(() => pcPage.state), 'start');
+  await page.click('a[href="#melodeck"]');
+  await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck from the start page');
+  await page.click('#back');
+  assert.equal(await page.evaluate(() => pcPage.state), 'start');
+  assert.equal(await page.isVisible('#start'), true);
+  await page.close();
+});
+
+// ---- keys -----------------------------------------------------------------
+
+test('keys typed give the headless runner\'s screens', async () => {
+  // melodeck: no instructions, then a note; Q ends it with its farewell.
+  {
+    const shots = headless('melodeck', '"n" +1500 shot "3" +1000 shot "q" +1000 shot');
+    const page = await open('melodeck');
+    await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck question');
+    await type(page, ['n']);
+    await expectScreen(page, shots[0], 'melodeck main screen');
+    await type(page, ['3']);
+    await expectScreen(page, shots[1], 'melodeck after Me');
+    await type(page, ['q']);
+    await page.waitForFunction(() => pcPage.state === 'ended', null, { timeout: 15000 });
+    assert.equal(await page.evaluate(() => pcPage.exitCode), 0);
+    await expectScreen(page, shots[2], 'melodeck farewell');
+    assert.equal(await page.isVisible('#again'), true, 'Run again is offered');
+    await page.click('#again');
+    await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck run again');
+    await page.close();
+  }
+  // vermo: a chapter, a page down, the help screen (F1 kept from the browser).
+  {
+    const shots = headless('vermo', '+1000 Enter +1000 shot PgDn +500 shot F1 +500 shot', { dir: SAMPLE_BOOK });
+    const page = await open('vermo');
+    await expectScreen(page, headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0], 'vermo menu');
+    await type(page, ['Enter']);
+    await expectScreen(page, shots[0], 'vermo chapter');
+    await type(page, ['PageDown']);
+    await expectScreen(page, shots[1], 'vermo page down');
+    await type(page, ['F1']);
+    await expectScreen(page, shots[2], 'vermo help');
+    await page.close();
+  }
+  // fretlark: the name typed (Backspace mends it) and the first page.
+  {
+    const shots = headless('fretlark', '+8000 "Anx" Backspace "n" Enter +3000 shot');
+    const page = await open('fretlark');
+    await expectScreen(page, headless('fretlark', '+8000 shot')[0], 'fretlark name prompt');
+    await type(page, ['A', 'n', 'x', 'Backspace', 'n', 'Enter']);
+    await expectScreen(page, shots[0], 'fretlark after the name');
+    await page.close();
+  }
+});
+
+// ---- sound ----------------------------------------------------------------
+
+test('the tone log matches the headless runner\'s for the same keys', async () => {
+  // The answer once the greeting's tune has ended.
+  const { tones: want } = headless('melodeck', '+1000 "n" +1500 "3" +1000 "5" +1000', { sound: true });
+  const page = await open('melodeck');
+  await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck question');
+  // A click starts audio, so that the player runs on the audio clock.
+  await page.click('#field');
+  await page.waitForFunction(() => pcPage.audio === 'running', null, { timeout: 5000 });
+  await page.waitForTimeout(1000);
+  await type(page, ['n']);
+  await expectScreen(page, headless('melodeck', '"n" +1500 shot')[0], 'melodeck main screen');
+  await page.waitForTimeout(1500);   // the tune after the answer ends
+  await type(page, ['3']);
+  await page.waitForTimeout(1000);
+  await type(page, ['5']);
+  let got = [];
+  for (let end = Date.now() + 10000; Date.now() < end && got.length < want.length;) {
+    await page.waitForTimeout(200);
+    got = await page.evaluate(() => pcPage.tones);
+  }
+  assert.deepEqual(got.map((t) => t[1]), want.map((t) => t[1]), 'the same tones in the same order');
+  // Each tone sounds as long as headless has it, to the sound tick (the
+  // gaps between the notes are the user's).
+  for (let i = 0; i + 1 < want.length; ++i) {
+    if (want[i][1] === 0) continue;
+    const length = (log) => log[i + 1][0] - log[i][0];
+    assert.ok(Math.abs(length(got) - length(want)) <= 1800,
+      `tone ${i} (${want[i][1]} Hz): ${length(got)} us on the page, ${length(want)} us headless`);
+  }
+  await page.close();
+});
+
+test('the notes sound through Web Audio at their pitch and length', async () => {
+  const page = await open('melodeck');
+  await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck question');
+  await page.waitForTimeout(1000);
+  await type(page, ['n']);   // the key that lets audio start
+  await expectScreen(page, headless('melodeck', '"n" +1500 shot')[0], 'melodeck main screen');
+  await page.waitForTimeout(1500);   // the tune after the answer ends
+  await page.waitForFunction(() => pcPage.audio === 'running', null, { timeout: 5000 });
+  // What the audio worklet renders, as an analyser hears it.
+  await page.evaluate(() => {
+    window.heard = audio.ctx.createAnalyser();
+    heard.fftSize = 32768;
+    audio.node.connect(heard);
+  });
+  const before = await page.evaluate(() => pcPage.tones.length);
+  await type(page, ['3']);
+  await page.waitForTimeout(400);
+  const { samples, rate, tones } = await page.evaluate(() => {
+    const buf = new Float32Array(heard.fftSize);
+    heard.getFloatTimeDomainData(buf);
+    return { samples: [...buf], rate: audio.ctx.sampleRate, tones: pcPage.tones };
+  });
+  const note = tones.slice(before).find((t) => t[1] > 0);
+  const end = tones.slice(before).find((t) => t[0] > note[0] && t[1] === 0);
+  const first = samples.findIndex((v) => Math.abs(v) > 0.01);
+  const last = samples.length - 1 - [...samples].reverse().findIndex((v) => Math.abs(v) > 0.01);
+  assert.ok(first >= 0, 'the note was heard');
+  // The pitch from the whole periods between the first and last upward
+  // zero crossings.
+  const rising = [];
+  for (let i = first + 1; i <= last; ++i) if (samples[i - 1] < 0 && samples[i] >= 0) rising.push(i);
+  const hz = (rising.length - 1) / ((rising[rising.length - 1] - rising[0]) / rate);
+  const seconds = (last - first) / rate;
+  assert.ok(Math.abs(hz - note[1]) / note[1] < 0.03, `heard ${hz.toFixed(1)} Hz for the ${note[1]} Hz note`);
+  const lengthMs = (end[0] - note[0]) / 1000;
+  assert.ok(Math.abs(seconds * 1000 - lengthMs) < 6, `heard ${(seconds * 1000).toFixed(1)} ms of a ${lengthMs} ms note`);
+  await page.close();
+});
+
+// ---- files and printing ----------------------------------------------------
+
+test('vermo opens a book chosen from the disc and searches it', async () => {
+  const shots = headless('vermo', '+1000 shot Enter +500 shot "s" "lantern" Enter +1000 shot', { dir: BOOK });
+  const page = await browser.newPage();
+  await page.goto(SITE);
+  const files = ['BOOK.CFG', 'tides.txt'].map((f) => path.join(BOOK, f));
+  await page.setInputFiles('#open-files', files);
+  await expectScreen(page, shots[0], 'the book\'s menu');
+  await type(page, ['Enter']);
+  await expectScreen(page, shots[1], 'its chapter');
+  await type(page, ['s']);
+  await page.keyboard.type('lantern');
+  await type(page, ['Enter']);
+  await expectScreen(page, shots[2], 'the search\'s match');
+  await page.close();
+});
+
+test('a print becomes a PRINTER.TXT download of the chapter', async () => {
+  const printed = headless('vermo', '+1000 Enter +1000 "p" +500 "y" +3000', { dir: SAMPLE_BOOK, sound: true }).printer;
+  const page = await open('vermo');
+  await expectScreen(page, headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0], 'vermo menu');
+  await type(page, ['Enter']);
+  await expectScreen(page, headless('vermo', '+1000 Enter +1000 shot', { dir: SAMPLE_BOOK })[0], 'vermo chapter');
+  const download = page.waitForEvent('download');
+  await type(page, ['p']);
+  await page.waitForTimeout(500);
+  await type(page, ['y']);
+  const file = await download;
+  assert.equal(file.suggestedFilename(), 'PRINTER.TXT');
+  const stream = await file.createReadStream();
+  let text = '';
+  for await (const chunk of stream) text += chunk.toString('utf8');
+  assert.equal(text, printed);
+  await page.close();
+});
+
+// ---- cost -----------------------------------------------------------------
+
+// The page's main-thread work over `seconds`, as a share of the time.
+async function busyShare(page, seconds) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const taskTime = async () =>
+    (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const before = await taskTime();
+  await page.waitForTimeout(seconds * 1000);
+  return ((await taskTime()) - before) / seconds;
+}
+
+test('a program waiting for a key uses next to no CPU', async () => {
+  // vermo's menu waits in a key read; melodeck's question polls.
+  for (const [program, keys] of [['vermo', '+1000 shot'], ['melodeck', 'shot']]) {
+    const page = await open(program);
+    await expectScreen(page, headless(program, keys, { dir: SAMPLE_BOOK })[0], program + ' at its wait');
+    await page.waitForTimeout(1500);   // past the busy second after the last change
+    const share = await busyShare(page, 3);
+    assert.ok(share < 0.03, `${program}: the main thread was busy ${(share * 100).toFixed(2)}% of the time`);
+    await page.close();
+  }
+});

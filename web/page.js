@@ -1,0 +1,391 @@
+// The page around the programs' module: the start page, one run of a
+// program at a time (a fresh instance of the module each), its canvas and
+// text mirror, its keys, its sound through the audio worklet, the book
+// from the disc and the print downloads.  window.pcPage tells tests what
+// the page did.
+'use strict';
+
+const PROGRAMS = ['fretlark', 'melodeck', 'vermo'];
+const CANVAS_W = 736, CANVAS_H = 416;   // the 80 x 25 cells of 9 x 16 and the border
+const FONT = "'DejaVu Sans Mono', 'Liberation Mono', Consolas, monospace";
+const SOUND_HINT = 'click or press a key for sound';
+
+const $ = (id) => document.getElementById(id);
+const canvas = $('screen');
+const ctx = canvas.getContext('2d', { alpha: false });
+const field = $('field');
+
+// What tests read: the state, the exit code, the tones, the prints.
+const pcPage = window.pcPage = {
+  state: 'start', program: null, exitCode: null, tones: [], prints: [], audio: 'off',
+  mirrorText() {
+    return [...$('mirror').children].map((row) => row.textContent + '\n').join('');
+  },
+};
+
+let run = null;          // the program running, or ended and still shown
+let userBook = null;     // the book from the disc: [name, bytes] pairs
+let scale = 1;           // device pixels per canvas unit
+let compiled = null;     // the module's compiled code, shared by every run
+
+// ---- the screen -----------------------------------------------------------
+
+const hex = (rgb) => '#' + (rgb | 0).toString(16).padStart(6, '0');
+
+// Carries out the program's paint operations (console/web/screen_painter.h):
+// seven numbers each, the kind and a colour first.
+function draw(ops) {
+  ctx.save();
+  ctx.setTransform(scale, 0, 0, scale, 0, 0);
+  ctx.font = '14px ' + FONT;
+  ctx.textAlign = 'center';
+  ctx.lineWidth = 1.5;
+  ctx.lineCap = 'square';
+  let clipped = false;
+  for (let i = 0; i < ops.length; i += 7) {
+    const [kind, colour, a, b, c, d, e] = ops.subarray(i, i + 7);
+    switch (kind) {
+      case 0:   // a cell: what follows stays inside it
+        if (clipped) ctx.restore();
+        ctx.save();
+        ctx.beginPath();
+        ctx.rect(a, b, c, d);
+        ctx.clip();
+        clipped = true;
+        break;
+      case 1:
+        ctx.fillStyle = hex(colour);
+        ctx.fillRect(a, b, c, d);
+        break;
+      case 2:
+        ctx.globalAlpha = e;
+        ctx.fillStyle = hex(colour);
+        ctx.fillRect(a, b, c, d);
+        ctx.globalAlpha = 1;
+        break;
+      case 3:
+        ctx.fillStyle = hex(colour);
+        ctx.fillText(String.fromCodePoint(c), a, b);
+        break;
+      case 4:
+        ctx.strokeStyle = hex(colour);
+        ctx.beginPath();
+        ctx.moveTo(a, b);
+        ctx.lineTo(c, d);
+        ctx.stroke();
+        break;
+    }
+  }
+  if (clipped) ctx.restore();
+  ctx.restore();
+}
+
+// The field at the largest whole number of device pixels per canvas pixel
+// that fits the window, so that every cell has the same crisp size.
+function fit() {
+  const dpr = window.devicePixelRatio || 1;
+  const box = field.getBoundingClientRect();
+  const room = Math.min((box.width || window.innerWidth) * dpr / CANVAS_W,
+                        (box.height || window.innerHeight * 0.8) * dpr / CANVAS_H);
+  const s = room >= 1 ? Math.floor(room) : room;
+  if (s === scale && canvas.width === Math.round(CANVAS_W * s)) return;
+  scale = s;
+  // What the canvas shows, kept across the resize (which blanks it) until
+  // the program paints it again; an ended program's last screen for good.
+  const kept = document.createElement('canvas');
+  kept.width = canvas.width;
+  kept.height = canvas.height;
+  kept.getContext('2d').drawImage(canvas, 0, 0);
+  canvas.width = Math.round(CANVAS_W * s);
+  canvas.height = Math.round(CANVAS_H * s);
+  ctx.imageSmoothingEnabled = false;
+  ctx.drawImage(kept, 0, 0, canvas.width, canvas.height);
+  canvas.style.width = canvas.width / dpr + 'px';
+  canvas.style.height = canvas.height / dpr + 'px';
+  if (run) {
+    run.repaint = true;   // a resized canvas is blank: the program paints it whole
+    run.wake();
+  }
+}
+
+function setMirrorRow(row, text) {
+  const rows = $('mirror').children;
+  if (rows[row - 1]) rows[row - 1].textContent = text;
+}
+
+function resetMirror() {
+  const mirror = $('mirror');
+  mirror.textContent = '';
+  for (let r = 0; r < 25; ++r) mirror.appendChild(document.createElement('div'));
+}
+
+// ---- sound ----------------------------------------------------------------
+
+let audio = null;   // { ctx, node } once a gesture has started it
+
+function audioRunning() {
+  return audio && audio.node && audio.ctx.state === 'running';
+}
+
+// Browsers start audio only after a gesture: the first key or click.
+async function startAudio() {
+  if (audio) {
+    if (audio.ctx.state === 'suspended') audio.ctx.resume();
+    return;
+  }
+  const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+  if (!AudioContextClass) return;
+  audio = { ctx: new AudioContextClass(), node: null };
+  try {
+    if (!audio.ctx.audioWorklet) throw new Error('this browser has no audio worklet');
+    const [, bytes] = await Promise.all([audio.ctx.audioWorklet.addModule('synth-worklet.js'),
+                                         fetch('synth.wasm').then((r) => r.arrayBuffer())]);
+    const node = new AudioWorkletNode(audio.ctx, 'speaker', {
+      numberOfInputs: 0, outputChannelCount: [1], processorOptions: { wasm: bytes },
+    });
+    node.connect(audio.ctx.destination);
+    audio.node = node;
+    await audio.ctx.resume();
+    pcPage.audio = audio.ctx.state;
+    keepAwake();
+    status('');
+  } catch (err) {
+    pcPage.audio = 'failed';
+    status('No sound: ' + err.message);
+  }
+}
+
+// A quiet context is suspended, so that a page at rest costs the audio
+// thread nothing either (as the terminal stops its stream); a sound, the
+// program's wish for one, a key or a click resume it.
+const QUIET_MS = 5000;
+let quietTimer = null;
+
+function keepAwake() {
+  clearTimeout(quietTimer);
+  quietTimer = setTimeout(() => {
+    if (audioRunning()) audio.ctx.suspend().then(() => { pcPage.audio = audio.ctx.state; });
+  }, QUIET_MS);
+}
+
+// Resolves once audio runs again (at once when it runs or cannot).
+function wakeAudio() {
+  if (!audio || !audio.node || audio.ctx.state !== 'suspended') return Promise.resolve();
+  keepAwake();
+  return audio.ctx.resume().then(() => { pcPage.audio = audio.ctx.state; keepAwake(); });
+}
+
+function silence() {
+  if (audio && audio.node) audio.node.port.postMessage('reset');
+}
+
+// ---- a run of a program ---------------------------------------------------
+
+function status(text) { $('status').textContent = text; }
+
+// The page's side of the module (console/web/web_platform.cpp).
+function pageInterface(r) {
+  return {
+    audioSeconds: () => (audioRunning() ? audio.ctx.currentTime : -1),
+    audioRate: () => (audio ? audio.ctx.sampleRate : 48000),
+    draw: (ops) => { if (r === run) draw(ops); },
+    mirror: (row, text) => { if (r === run) setMirrorRow(row, text); },
+    nextKey: () => (r.keys.length ? r.keys.shift() : -1),
+    takeRepaint: () => { const was = r.repaint; r.repaint = false; return was ? 1 : 0; },
+    sound: (frame, divisor) => {
+      if (r === run && audioRunning()) {
+        audio.node.port.postMessage([frame, divisor]);
+        keepAwake();
+      }
+    },
+    audioWanted: () => { if (r === run) wakeAudio(); },
+    tone: (us, hz) => { if (r === run) pcPage.tones.push([us, hz]); },
+    download: (name, bytes) => { if (r === run) download(name, bytes); },
+    ended: (code) => { if (r === run) ended(code); },
+    // A wait of the program: a timer (ms < 0: none), ended early by a key
+    // (or a repaint) when wakeOnKey.  A run that was left never wakes.
+    wait: (ms, wakeOnKey) => new Promise((resolve) => {
+      if (r.stopped) return;
+      if (wakeOnKey && (r.keys.length || r.repaint)) return resolve();
+      let timer = null;
+      const done = () => {
+        clearTimeout(timer);
+        r.waiter = null;
+        if (!r.stopped) resolve();
+      };
+      if (ms >= 0) timer = setTimeout(done, ms);
+      if (wakeOnKey) r.waiter = done;
+    }),
+  };
+}
+
+function compiledModule() {
+  if (!compiled) {
+    compiled = fetch('programs.wasm').then((response) =>
+      WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response)
+        : response.arrayBuffer().then((b) => WebAssembly.compile(b)));
+  }
+  return compiled;
+}
+
+function stopRun() {
+  if (!run) return;
+  run.stopped = true;
+  run = null;
+  silence();
+}
+
+function start(name) {
+  stopRun();
+  $('start').hidden = true;
+  $('run').hidden = false;
+  $('again').hidden = true;
+  document.title = name;
+  resetMirror();
+  fit();
+  ctx.fillStyle = '#000';
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  Object.assign(pcPage, { state: 'running', program: name, exitCode: null, tones: [], prints: [] });
+  status(audioRunning() ? '' : SOUND_HINT);
+
+  const r = { name, keys: [], waiter: null, repaint: true, stopped: false, module: null };
+  r.wake = () => { if (r.waiter) r.waiter(); };
+  run = r;
+  const book = name === 'vermo' && userBook ? '/disc' : '/book';
+  createProgram({
+    arguments: name === 'vermo' ? [name, book] : [name],
+    page: pageInterface(r),
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    preRun: [(m) => {
+      if (name !== 'vermo' || !userBook) return;
+      m.FS.mkdir('/disc');
+      for (const [file, bytes] of userBook) m.FS.writeFile('/disc/' + file, bytes);
+    }],
+    instantiateWasm: (imports, receive) => {
+      compiledModule().then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receive(instance));
+      return {};
+    },
+    onAbort: (what) => { if (r === run) { status('The program failed: ' + what); ended(-1); } },
+  }).then((m) => { r.module = m; },
+            (err) => { if (r === run) { status('The page could not load the programs: ' + err); ended(-1); } });
+  field.focus();
+}
+
+function ended(code) {
+  pcPage.state = 'ended';
+  pcPage.exitCode = code;
+  silence();
+  $('again').hidden = false;
+  $('again').focus();
+}
+
+function showStart() {
+  stopRun();
+  pcPage.state = 'start';
+  pcPage.program = null;
+  document.title = 'fretlark, melodeck and vermo';
+  $('run').hidden = true;
+  $('start').hidden = false;
+}
+
+function route() {
+  const name = decodeURIComponent(location.hash.slice(1));
+  if (PROGRAMS.includes(name)) start(name);
+  else showStart();
+}
+
+// ---- keys -----------------------------------------------------------------
+
+function modifiers(e) {
+  return (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.metaKey ? 4 : 0) | (e.shiftKey ? 8 : 0);
+}
+
+// Writes text into the module's buffer for its key mapping.
+function toModule(m, text) {
+  m.stringToUTF8(text, m._web_text_buffer(), m._web_text_capacity());
+}
+
+function pushKey(code) {
+  run.keys.push(code);
+  run.wake();
+}
+
+field.addEventListener('keydown', (e) => {
+  startAudio();
+  if (!run || !run.module || pcPage.state !== 'running' || e.isComposing) return;
+  toModule(run.module, e.key);
+  const code = run.module._web_key(modifiers(e));
+  if (code < 0) return;   // no key of the programs: the browser has it
+  e.preventDefault();
+  // After a quiet spell the key waits for audio to resume (a moment), so
+  // that the sound it makes is heard whole.
+  const r = run;
+  if (audio && audio.node && audio.ctx.state === 'suspended') {
+    let given = false;
+    const give = () => { if (!given && r === run) { given = true; pushKey(code); } };
+    wakeAudio().then(give);
+    setTimeout(give, 200);
+  } else {
+    pushKey(code);
+  }
+});
+
+field.addEventListener('paste', (e) => {
+  if (!run || !run.module || pcPage.state !== 'running') return;
+  e.preventDefault();
+  const m = run.module;
+  toModule(m, e.clipboardData.getData('text'));
+  const n = m._web_paste();
+  const at = m._web_pasted() >> 2;
+  for (let i = 0; i < n; ++i) run.keys.push(m.HEAP32[at + i] | 512);
+  run.wake();
+});
+
+field.addEventListener('pointerdown', () => { startAudio(); wakeAudio(); field.focus(); });
+
+// ---- files ----------------------------------------------------------------
+
+// The chosen files of the folder itself (not of folders inside it), read
+// whole into memory; the run copies them into its own file system.
+async function openBook(files) {
+  const chosen = [...files].filter((f) => {
+    const path = f.webkitRelativePath || f.name;
+    return path.split('/').length <= 2 && f.name && !f.name.includes('/');
+  });
+  if (!chosen.length) return;
+  userBook = await Promise.all(chosen.map(async (f) => [f.name, new Uint8Array(await f.arrayBuffer())]));
+  if (location.hash === '#vermo') start('vermo');
+  else location.hash = '#vermo';
+}
+
+for (const id of ['open-folder', 'open-files']) {
+  $(id).addEventListener('change', (e) => { openBook(e.target.files); e.target.value = ''; });
+}
+
+// A print job as a file the browser downloads.
+function download(name, bytes) {
+  const text = new TextDecoder().decode(bytes);
+  pcPage.prints.push(text);
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'text/plain;charset=utf-8' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+  status('Printed: ' + name + ' downloaded');
+}
+
+// ---- the page -------------------------------------------------------------
+
+$('back').addEventListener('click', () => {
+  if (location.hash) history.pushState(null, '', location.pathname + location.search);
+  showStart();
+});
+$('again').addEventListener('click', () => { if (pcPage.program) start(pcPage.program); });
+window.addEventListener('hashchange', route);
+window.addEventListener('resize', fit);
+route();
