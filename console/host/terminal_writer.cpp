@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/host/row_shift.h"
 #include "console/screen/cp437.h"
 
 #include "console/host/terminal_curses.h"
@@ -30,6 +31,10 @@ bool plain_sgr(std::string_view s) {
 // The older setf/setb number the colours with blue and red (and cyan and
 // yellow) swapped.
 int old_colour_number(int c) { return (c & 10) | ((c & 1) << 2) | ((c & 4) >> 2); }
+
+// Bands of rows move at most twice an update: a screen seldom has more
+// parts that scroll.
+constexpr int kShiftPasses = 2;
 
 }  // namespace
 
@@ -68,7 +73,16 @@ TermWriter::TermWriter(bool colours) {
     cuf_ = capability("cuf");
     cub_ = capability("cub");
     ech_ = capability("ech");
+    cud_ = capability("cud");
+    cuu_ = capability("cuu");
     cub1_ = expand(capability("cub1"));
+    home_ = expand(capability("home"));
+    cr_ = expand(capability("cr"));
+    dl1_ = expand(capability("dl1"));
+    il1_ = expand(capability("il1"));
+    dl_ = capability("dl");
+    il_ = capability("il");
+    kept_below_ = tigetflag("db") > 0;
     el_ = expand(capability("el"));
     clear_ = expand(capability("clear"));
     sgr0_ = expand(capability("sgr0"));
@@ -109,6 +123,20 @@ void TermWriter::resize(int rows, int cols) {
     shown_.assign(n, Shown{});
     target_.assign(n, Shown{U' ', {}});
     dirty_.assign(static_cast<std::size_t>(rows_), {0, cols_ - 1});
+    // Lines are deleted and inserted across the whole screen: a scroll
+    // region that something before us left would keep rows from moving.
+    if (const char* csr = capability("csr")) out_ += expand(tiparm(csr, 0, rows_ - 1));
+    row_move_bytes_.assign(static_cast<std::size_t>(rows_), 0);
+    delete_bytes_.assign(static_cast<std::size_t>(rows_), 0);
+    insert_bytes_.assign(static_cast<std::size_t>(rows_), 0);
+    if (cup_ != nullptr) {
+        for (int i = 0; i < rows_; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            row_move_bytes_[at] = static_cast<long>(expand(tiparm(cup_, i, 0)).size());
+            delete_bytes_[at] = static_cast<long>(lines_op(dl1_, dl_, i).size());
+            insert_bytes_[at] = static_cast<long>(lines_op(il1_, il_, i).size());
+        }
+    }
     crow_ = ccol_ = -1;
     cursor_seen_ = -1;
 }
@@ -152,6 +180,7 @@ void TermWriter::flush(int row, int col) {
         out_ += civis_;
         cursor_seen_ = 0;
     }
+    shift_rows();
     for (int r = 0; r < rows_; ++r) {
         auto& d = dirty_[static_cast<std::size_t>(r)];
         for (int c = d.first; c <= d.second && c < cols_;) {
@@ -177,6 +206,178 @@ void TermWriter::reset_attributes() {
     cursor_seen_ = 1;
     write_all(out_);
     out_.clear();
+}
+
+void TermWriter::shift_rows() {
+    if (cup_ == nullptr || (dl1_.empty() && dl_ == nullptr) || (il1_.empty() && il_ == nullptr)) return;
+    // A move pays only where several rows changed.
+    int changed = 0;
+    for (int r = 0; r < rows_; ++r) changed += row_changed(r);
+    if (changed < 2) return;
+    std::vector<std::uint64_t> wanted, seen;
+    std::vector<long> stay(static_cast<std::size_t>(rows_)), fresh(stay.size());
+    for (int pass = 0; pass < kShiftPasses; ++pass) {
+        row_keys(wanted, seen);
+        // Costs are worked out when asked.
+        std::fill(stay.begin(), stay.end(), -1);
+        std::fill(fresh.begin(), fresh.end(), -1);
+        // Rows are matched by their numbers alone while the move is looked
+        // for; the rows of the one chosen are then checked cell by cell.
+        auto same_row = [&](int r, int from) {
+            return wanted[static_cast<std::size_t>(r)] == seen[static_cast<std::size_t>(from)];
+        };
+        auto stay_cost = [&](int r) {
+            long& c = stay[static_cast<std::size_t>(r)];
+            if (c < 0) c = row_changed(r) ? row_cost(r, r, -1) : 0;
+            return c;
+        };
+        auto fresh_cost = [&](int r) {
+            long& f = fresh[static_cast<std::size_t>(r)];
+            if (f < 0) f = row_cost(r, -1, bce_ ? blank_colour(r, r) : -1);
+            return f;
+        };
+        auto overhead = [&](const RowShift& s) { return shift_overhead(s); };
+        const RowShift best = best_row_shift(rows_, rows_ - 1, same_row, stay_cost, fresh_cost, overhead);
+        if (best.by == 0 || !moves_right(best)) return;
+        apply_shift(best);
+    }
+}
+
+bool TermWriter::moves_right(const RowShift& s) const {
+    const int n = s.by > 0 ? s.by : -s.by;
+    const int first = s.by > 0 ? s.top : s.top + n;   // the rows that take a shown row
+    for (int r = first; r < first + (s.bottom - s.top + 1 - n); ++r) {
+        for (int c = 0; c < cols_; ++c)
+            if (!same(shown(r + s.by, c), target(r, c))) return false;
+    }
+    return true;
+}
+
+void TermWriter::row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::uint64_t>& seen) const {
+    // A blank by what of it shows, as same() compares.
+    auto cell_key = [](const Shown& c) -> std::uint64_t {
+        if (c.ch == U' ' && !c.look.rev) return 0x100u + static_cast<std::uint64_t>(c.look.bg + 1);
+        if (c.ch == U' ') return 0x200u + static_cast<std::uint64_t>(c.look.fg + 1) * 2 + c.look.bold;
+        return (static_cast<std::uint64_t>(c.ch) << 20) ^ (static_cast<std::uint64_t>(c.look.fg + 1) << 12) ^
+               (static_cast<std::uint64_t>(c.look.bg + 1) << 4) ^ (c.look.bold ? 2u : 0u) ^ (c.look.rev ? 1u : 0u);
+    };
+    constexpr std::uint64_t kStart = 1469598103934665603u, kPrime = 1099511628211u;   // FNV-1a
+    wanted.assign(static_cast<std::size_t>(rows_), 0);
+    seen.assign(wanted.size(), 0);
+    for (int r = 0; r < rows_; ++r) {
+        std::uint64_t s = kStart;
+        bool known = true;
+        for (int c = 0; c < cols_; ++c) {
+            s = (s ^ cell_key(shown(r, c))) * kPrime;
+            known = known && shown(r, c).ch != 0;
+        }
+        // A row with no change wanted is what it shows.
+        std::uint64_t w = s;
+        if (row_changed(r) || !known) {
+            w = kStart;
+            for (int c = 0; c < cols_; ++c) w = (w ^ cell_key(target(r, c))) * kPrime;
+        }
+        wanted[static_cast<std::size_t>(r)] = w;
+        seen[static_cast<std::size_t>(r)] = known ? s : ~w;   // an unknown row matches nothing
+    }
+}
+
+long TermWriter::shift_overhead(const RowShift& s) const {
+    // One of the two at the band's top, the other where the rows under it
+    // begin to move back, when there are any.
+    const auto n = static_cast<std::size_t>(s.by > 0 ? s.by : -s.by);
+    const auto& first = s.by > 0 ? delete_bytes_ : insert_bytes_;
+    const auto& second = s.by > 0 ? insert_bytes_ : delete_bytes_;
+    long bytes = row_move_bytes_[static_cast<std::size_t>(s.top)] + first[n];
+    if (s.bottom < rows_ - 1) bytes += row_move_bytes_[static_cast<std::size_t>(s.bottom) + 1 - n] + second[n];
+    return bytes;
+}
+
+void TermWriter::apply_shift(const RowShift& s) {
+    const int n = s.by > 0 ? s.by : -s.by;
+    const int fresh_top = s.by > 0 ? s.bottom - n + 1 : s.top;   // the rows that come in
+    const bool below = s.bottom < rows_ - 1;                     // rows under the band stay
+    // The new lines are blanked in the background in force (or the
+    // terminal's own): the one most of them want.
+    set_look({U' ', {-1, static_cast<std::int8_t>(bce_ ? blank_colour(fresh_top, fresh_top + n - 1) : -1), false, false}});
+    // Deleting lines pulls those under them up, inserting pushes them down
+    // again: together they move the band alone.
+    if (s.by > 0) {
+        move_to_row(s.top);
+        out_ += lines_op(dl1_, dl_, n);
+        ccol_ = -1;
+        if (below) {
+            move_to_row(fresh_top);
+            out_ += lines_op(il1_, il_, n);
+        }
+    } else {
+        if (below) {
+            move_to_row(s.bottom - n + 1);
+            out_ += lines_op(dl1_, dl_, n);
+            ccol_ = -1;
+        }
+        move_to_row(s.top);
+        out_ += lines_op(il1_, il_, n);
+    }
+    ccol_ = -1;   // the row stays; the column is the terminal's choice
+    const auto width = static_cast<std::ptrdiff_t>(cols_);
+    auto row_at = [&](int r) { return shown_.begin() + r * width; };
+    if (s.by > 0) {
+        std::copy(row_at(s.top + n), row_at(s.bottom + 1), row_at(s.top));
+    } else {
+        std::copy_backward(row_at(s.top), row_at(s.bottom - n + 1), row_at(s.bottom + 1));
+    }
+    // A terminal that keeps lines below the screen brings them back where
+    // no line was inserted after the delete.
+    const bool unknown = kept_below_ && s.by > 0 && !below;
+    const Shown blank = unknown ? Shown{} : Shown{U' ', {-1, cur_.bg, false, false}};
+    std::fill(row_at(fresh_top), row_at(fresh_top + n), blank);
+    for (int r = fresh_top; r < fresh_top + n; ++r) dirty_[static_cast<std::size_t>(r)] = {0, cols_ - 1};
+}
+
+long TermWriter::row_cost(int row, int from, int fill) const {
+    const Shown blank {U' ', {-1, static_cast<std::int8_t>(fill), false, false}};
+    long cost = 0;
+    bool run = false;   // in a stretch of differing cells
+    int blanks = 0;     // erasable blanks at the end of the stretch
+    for (int c = 0; c < cols_; ++c) {
+        const Shown& t = target(row, c);
+        if (same(from < 0 ? blank : shown(from, c), t)) {
+            run = false;
+            blanks = 0;
+            continue;
+        }
+        if (!run) cost += 4;   // the cursor moved there
+        run = true;
+        if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg)) {
+            if (blanks++ < 4) ++cost;   // past a few, erased at once
+        } else {
+            blanks = 0;
+            ++cost;
+        }
+    }
+    return cost;
+}
+
+int TermWriter::blank_colour(int first, int last) const {
+    std::array<int, 17> count {};
+    for (int r = first; r <= last; ++r) {
+        for (int c = 0; c < cols_; ++c) {
+            const Shown& t = target(r, c);
+            if (t.ch == U' ' && !t.look.rev) ++count[static_cast<std::size_t>(t.look.bg + 1)];
+        }
+    }
+    return static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin()) - 1;
+}
+
+std::string TermWriter::lines_op(const std::string& one, const char* many, int n) const {
+    std::string by_one;
+    if (!one.empty()) {
+        for (int i = 0; i < n; ++i) by_one += one;
+    }
+    if (many == nullptr) return by_one;
+    std::string at_once = expand(tiparm(many, n));
+    return by_one.empty() || at_once.size() < by_one.size() ? at_once : by_one;
 }
 
 int TermWriter::draw(int row, int col) {
@@ -239,11 +440,17 @@ void TermWriter::erase(int row, int col, int n, const std::string& seq) {
 void TermWriter::move_to(int row, int col) {
     if (row == crow_ && col == ccol_) return;
     std::string best = expand(tiparm(cup_, row, col));
-    if (row == crow_ && ccol_ >= 0) {
-        auto consider = [&](std::string s) {
-            if (!s.empty() && s.size() < best.size()) best = std::move(s);
-        };
+    auto consider = [&](std::string s) {
+        if (!s.empty() && s.size() < best.size()) best = std::move(s);
+    };
+    if (row == 0 && col == 0) consider(home_);
+    if (row == crow_) {
         if (hpa_) consider(expand(tiparm(hpa_, col)));
+        // The start of the row is known even where the column is not.
+        if (!cr_.empty() && col == 0) consider(cr_);
+        if (!cr_.empty() && col > 0 && cuf_) consider(cr_ + expand(tiparm(cuf_, col)));
+    }
+    if (row == crow_ && ccol_ >= 0) {
         if (col > ccol_) {
             if (cuf_) consider(expand(tiparm(cuf_, col - ccol_)));
             // Writing again what the cells between show, if that needs no
@@ -264,6 +471,21 @@ void TermWriter::move_to(int row, int col) {
     out_ += best;
     crow_ = row;
     ccol_ = col;
+}
+
+void TermWriter::move_to_row(int row) {
+    if (row == crow_) return;
+    if (crow_ >= 0) {
+        const char* step = row > crow_ ? cud_ : cuu_;
+        std::string rel = step ? expand(tiparm(step, row > crow_ ? row - crow_ : crow_ - row)) : "";
+        std::string abs = row == 0 && !home_.empty() ? home_ : expand(tiparm(cup_, row, 0));
+        if (!rel.empty() && rel.size() < abs.size()) {
+            out_ += rel;   // the column stays as it was
+            crow_ = row;
+            return;
+        }
+    }
+    move_to(row, 0);
 }
 
 void TermWriter::set_look(const Shown& cell) {

@@ -12,6 +12,8 @@
 
 namespace con {
 
+struct RowShift;
+
 // A terminfo string as the terminal is sent it (padding applied); empty for
 // a capability the terminal lacks.
 std::string expand(const char* s);
@@ -32,7 +34,9 @@ struct CellLook {
 // Keeps what the terminal shows (every cell, the cursor, the attributes in
 // force) and sends, for each update, the cells that look different, the
 // cursor moved and the attributes changed only where that is needed, in one
-// write().
+// write().  Rows that the update shows a few rows higher or lower (a page
+// moved by a line) are moved by the terminal, which then needs only the
+// rows that came in.
 class TermWriter {
 public:
     explicit TermWriter(bool colours);
@@ -64,14 +68,42 @@ private:
         return a.look.rev ? a.look.fg == b.look.fg && a.look.bold == b.look.bold : a.look.bg == b.look.bg;
     }
     bool can_erase(int bg) const { return bce_ || bg < 0; }
+    // A cell of the row was put different from what it shows.
+    bool row_changed(int row) const {
+        const auto& d = dirty_[static_cast<std::size_t>(row)];
+        return d.first <= d.second;
+    }
+    // Moves the bands of rows that the terminal shows a few rows off from
+    // where they are wanted, where deleting and inserting lines is cheaper
+    // than writing them again.
+    void shift_rows();
+    // Each row's cells as one number, wanted and shown (a row with cells
+    // not known matches none).
+    void row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::uint64_t>& seen) const;
+    // The bytes of the deletes and inserts of a move, with the cursor moves.
+    long shift_overhead(const RowShift& s) const;
+    // Every row that the move gives a shown row is then exactly as wanted.
+    bool moves_right(const RowShift& s) const;
+    void apply_shift(const RowShift& s);
+    // What writing the wanted row costs over shown row `from`, or, with
+    // from < 0, over a blank row in the colour `fill`: a cell a byte, a run
+    // of blanks as much as erasing it.
+    long row_cost(int row, int from, int fill) const;
+    // The background of most of the plain blanks wanted in rows first..last.
+    int blank_colour(int first, int last) const;
+    std::string lines_op(const std::string& one, const char* many, int n) const;
     // Draws from the differing cell at (row, col); returns the column to go on from.
     int draw(int row, int col);
     void erase(int row, int col, int n, const std::string& seq);
     void move_to(int row, int col);
+    // To the row, in any column: where lines are deleted or inserted.
+    void move_to_row(int row);
     void set_look(const Shown& cell);
     void add_sgr(const std::string& seq);
     Shown& shown(int row, int col) { return shown_[static_cast<std::size_t>(row * cols_ + col)]; }
     Shown& target(int row, int col) { return target_[static_cast<std::size_t>(row * cols_ + col)]; }
+    const Shown& shown(int row, int col) const { return shown_[static_cast<std::size_t>(row * cols_ + col)]; }
+    const Shown& target(int row, int col) const { return target_[static_cast<std::size_t>(row * cols_ + col)]; }
 
     // The terminal's strings.
     const char* cup_ = nullptr;
@@ -79,14 +111,22 @@ private:
     const char* cuf_ = nullptr;
     const char* cub_ = nullptr;
     const char* ech_ = nullptr;
+    const char* cud_ = nullptr;
+    const char* cuu_ = nullptr;
+    const char* dl_ = nullptr;
+    const char* il_ = nullptr;
+    std::string dl1_, il1_, home_, cr_;
     std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, rmam_, smam_, civis_, cnorm_;
     std::array<std::string, 16> setaf_, setab_;
     bool bce_ = false;
     bool corner_wraps_ = false;   // writing the last cell would scroll
+    bool kept_below_ = false;     // deleted lines bring back what was below the screen
 
     int rows_ = 0, cols_ = 0;
     std::vector<Shown> shown_, target_;
     std::vector<std::pair<int, int>> dirty_;   // per row, the columns to look at
+    // Bytes of the cursor sent to a row, and of deleting or inserting n lines.
+    std::vector<long> row_move_bytes_, delete_bytes_, insert_bytes_;
     int crow_ = -1, ccol_ = -1;                // the cursor, -1: not known
     bool want_cursor_ = false;
     int cursor_seen_ = -1;                     // the cursor shown (1) or hidden (0), -1: not known

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The real terminal backend as a user meets it, in tmux: box characters and
 # colours drawn, F1, the arrows and Esc decoded, the border around the
-# centred field, updates that leave the screen a full redraw would draw (in
-# 16, 8 and no colours), the message for a small terminal, the terminal put
-# back after a normal end and after SIGTERM, SIGHUP and SIGSEGV, the printer
-# (a job a spooler found on the PATH gets at once, a file when there is
-# none, a failing spooler's own message shown), and
-# the bytes an update costs.
+# centred field, updates (rows moved by the terminal among them) that leave
+# the screen a full redraw would draw (in 16, 8 and no colours), the message
+# for a small terminal, the terminal put back after a normal end and after
+# SIGTERM, SIGHUP and SIGSEGV, the printer (a job a spooler found on the
+# PATH gets at once, a file when there is none, a failing spooler's own
+# message shown), and the bytes an update costs.
 # Usage: console_terminal.sh BIN_DIR    (exit 0 pass, 77 skip, else fail)
 set -u
 BIN=$(cd "${1:?usage: console_terminal.sh BIN_DIR}" && pwd) || exit 1
@@ -150,12 +150,14 @@ cells() {
 # one a full redraw (a resize away and back) draws.  A blinking cell may be
 # caught in either phase: the redrawn screen is looked at until it matches.
 same_as_redrawn() {
-    local updated
+    local updated w h
     sleep 0.5
     updated=$(cells)
-    $T resize-window -t $S -x 101 -y 31
+    w=$($T display -p -t $S '#{window_width}')
+    h=$($T display -p -t $S '#{window_height}')
+    $T resize-window -t $S -x $((w + 1)) -y $((h + 1))
     sleep 0.3
-    $T resize-window -t $S -x 100 -y 30
+    $T resize-window -t $S -x "$w" -y "$h"
     for _ in $(seq 30); do
         [ "$(cells)" = "$updated" ] && return 0
         sleep 0.1
@@ -169,12 +171,13 @@ keys() {
         sleep 0.3
     done
 }
-# run_program TERM DIR COMMAND: a program of the build in a 100x30 session.
+# run_program TERM DIR COMMAND [WIDTH HEIGHT]: a program of the build in a
+# session of 100x30 or the size given.
 run_program() {
     $T kill-server 2>/dev/null
     RUNS=$((RUNS + 1))
     T="tmux -S $WORK/tmux$RUNS.sock"
-    $T -f /dev/null new-session -d -s $S -x 100 -y 30 -c "$2" "TERM=$1 $3; sleep 600"
+    $T -f /dev/null new-session -d -s $S -x "${4:-100}" -y "${5:-30}" -c "$2" "TERM=$1 $3; sleep 600"
 }
 BOOK=$(cd "$(dirname "$0")/../../examples/book" 2>/dev/null && pwd)
 if command -v perl >/dev/null; then
@@ -188,26 +191,51 @@ if command -v perl >/dev/null; then
         keys c
         wait_for "97 0;59 98 0;75 99" || fail "$term: keys"
         same_as_redrawn "keyshow, $term"
+        # The list moved on and back, a line at a time.
+        keys D D D U
+        wait_for "item 3 of the list" || fail "$term: the list did not move"
+        same_as_redrawn "keyshow's list, $term"
         $T send-keys -t $S Escape
         wait_file "$WORK/status" || fail "$term: Esc did not end keyshow"
         check_restored "$term"
     done
+    # Filling the terminal, the list's rows reach its last row.
+    start 80 25
+    wait_for "KEY SHOW" || fail "80x25: keyshow did not draw"
+    keys D D U D D U U U U
+    wait_for "item 0 of the list" || fail "80x25: the list did not move"
+    same_as_redrawn "keyshow's list, 80x25"
     # The programs' own screens: pages of text over pages, a bar moving on
     # a menu, a reply typed, notes lit in colour.
     if [ -x "$BIN/vermo" ] && [ -n "$BOOK" ]; then
-        for term in xterm-256color vt220; do
-            run_program "$term" "$BOOK" "$BIN/vermo"
+        for run in "xterm-256color 100 30" "vt220 100 30" "xterm-256color 80 25"; do
+            read -r term width height <<<"$run"
+            run_program "$term" "$BOOK" "$BIN/vermo" "$width" "$height"
             wait_for "Use arrow keys to select chapter," || { fail "vermo did not draw"; continue; }
             keys Down Enter
             wait_for "A GUIDE TO THE READER'S KEYS" || fail "vermo: the guide"
             keys NPage
             wait_for "COLOURS" || fail "vermo: a page on"
             keys Up Up Down
-            same_as_redrawn "vermo's pages, $term"
+            same_as_redrawn "vermo's pages, $run"
             keys Escape
             wait_for "Use arrow keys to select chapter," || fail "vermo: back to the menu"
             keys Down Down Up
-            same_as_redrawn "vermo's menu, $term"
+            same_as_redrawn "vermo's menu, $run"
+            # The almanac moved a line, a few lines and a page at a time
+            # and by itself: where the terminal moved the rows, the screen
+            # is still the one a full redraw draws.
+            keys Enter
+            wait_for "THE HARBOUR ALMANAC" || fail "vermo: the almanac"
+            keys Down Down Down Up
+            same_as_redrawn "vermo's lines, $run"
+            keys NPage Up NPage PPage Down
+            same_as_redrawn "vermo's pages of the almanac, $run"
+            keys 9
+            sleep 0.5
+            keys Space
+            same_as_redrawn "vermo's autoscroll, $run"
+            keys Escape
         done
     fi
     if [ -x "$BIN/fretlark" ]; then

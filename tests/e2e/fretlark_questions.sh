@@ -32,10 +32,13 @@ wait_for "Correct Ada!" 5
 wait_for "The correct answer is:-" 8
 key Space
 
-# Each answer: the key, the answer screen after the feedback, then a space.
+# Each answer: the key, the answer screen after the feedback (known by its
+# prompt box: an option of the question may have the answer's words), then
+# a space.
 answer() {
     wait_for "$1" 8
     key "$2"
+    wait_for "Press spacebar to continue" 8
     wait_for "$3" 8
     key Space
 }

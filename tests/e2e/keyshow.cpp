@@ -2,7 +2,8 @@
 // terminal: a box, text in colours, a blinking word, then every key it reads
 // as its codes until Esc.  P prints a line as a job of its own and shows how
 // it went; Q ends with exit code 3 and a message meant to outlive the screen.
-// Row 13 counts the keys.
+// Row 13 counts the keys.  Rows 17-25 hold a numbered list that D moves a
+// line on and U a line back, down to the screen's last row.
 #include <string>
 
 #include "console/console.h"
@@ -10,6 +11,21 @@
 #include "console/platform/platform.h"
 
 namespace {
+
+// Each item looks the same on any row (its colour and indent are its own),
+// so that a move of the list is a move of whole rows.  Column 80 of row 25
+// stays unwritten: writing it would scroll the screen.
+void show_list(int first) {
+    for (int row = 17; row <= 25; ++row) {
+        const int item = first + row - 17;
+        con::set_colours(item % 2 ? 11 : 14, 1);
+        con::move_cursor(row, 1);
+        std::string text = std::string(static_cast<std::size_t>((item % 5 + 5) % 5), ' ') + "item " +
+                           std::to_string(item) + " of the list";
+        text.resize(79, ' ');
+        con::write_text(text, false);
+    }
+}
 
 void keyshow_main() {
     con::set_colours(15, 1, 4);
@@ -40,6 +56,9 @@ void keyshow_main() {
     const bool printer = con::printer_open();
     con::move_cursor(14, 1);
     con::write_text(printer ? "Printer: ready" : "Printer: none", false);
+    int list = 1;
+    show_list(list);
+    con::set_colours(15, 1);
     con::move_cursor(11, 1);
     con::write_text("Keys:", false);
     std::string seen;
@@ -62,6 +81,11 @@ void keyshow_main() {
             con::move_cursor(3, 1);
             con::write_text("Goodbye \x1b[2J from keyshow");
             con::end_program(3);
+        }
+        if (b == 'D' || b == 'U') {
+            list += b == 'D' ? 1 : -1;
+            show_list(list);
+            con::set_colours(15, 1);
         }
         if (b == 'P') {
             con::printer_write("PRINTED LINE\r\n");

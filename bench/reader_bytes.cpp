@@ -1,0 +1,232 @@
+// The bytes a terminal gets while a chapter is read: each Down and each
+// PgDn, vermo beside less in the same run, on the sample book's almanac
+// (prose and tables, every line its own) and on a generated chapter (lines
+// that differ only in their numbers); then what autoscroll at speed 9 sends
+// a second and per page update.  Both programs run on pseudo-terminals of
+// 80x25 with TERM=xterm-256color.
+//
+//   bench_reader_bytes [DOWNS [PGDNS]]   (default 60 Downs, 12 PgDns)
+//
+// A key's bytes are all the program writes from the key until it has been
+// quiet for 150 ms.  Figures are min / median / mean over the keys; the
+// last ratio is that of all the bytes.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/host/run_real.h"
+#include "pty_child.h"
+#include "reader/vermo.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// A program on a pseudo-terminal of 80x25, its output counted.
+class Subject {
+public:
+    explicit Subject(const std::function<void()>& child) {
+        pid_ = bench::fork_on_pty(master_, 25, 80);
+        if (pid_ == 0) {
+            child();
+            _exit(127);
+        }
+    }
+    ~Subject() {
+        kill(pid_, SIGKILL);
+        read_for(50);
+        waitpid(pid_, nullptr, 0);
+        close(master_);
+    }
+    Subject(const Subject&) = delete;
+    Subject& operator=(const Subject&) = delete;
+
+    // Sends the keys; the bytes written from then until `quiet_ms` pass with
+    // nothing (at most 3 s for the first byte).
+    std::size_t bytes_for(const std::string& keys, int quiet_ms = 150) {
+        if (write(master_, keys.data(), keys.size()) < 0) std::perror("write");
+        std::size_t total = read_some(3000);
+        if (total == 0) return 0;
+        while (std::size_t n = read_some(quiet_ms)) total += n;
+        return total;
+    }
+    // Reads for `ms`, whatever comes; the bytes.
+    std::size_t read_for(double ms) {
+        std::size_t total = 0;
+        const auto end = Clock::now() + std::chrono::duration<double, std::milli>(ms);
+        for (auto now = Clock::now(); now < end; now = Clock::now())
+            total += read_some(static_cast<int>(std::chrono::duration<double, std::milli>(end - now).count()) + 1);
+        return total;
+    }
+    // Reads until the output shows `text`; false after `ms`.
+    bool wait_for(const std::string& text, double ms) {
+        seen_.clear();
+        const auto end = Clock::now() + std::chrono::duration<double, std::milli>(ms);
+        while (seen_.find(text) == std::string::npos) {
+            if (Clock::now() > end) return false;
+            read_some(20);
+        }
+        return true;
+    }
+    // The program's write() calls so far (each screen update is one), -1
+    // when /proc does not tell.
+    long writes() const {
+        std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+        std::string name;
+        long value = -1;
+        while (io >> name >> value)
+            if (name == "syscw:") return value;
+        return -1;
+    }
+
+private:
+    std::size_t read_some(int timeout_ms) {
+        pollfd p {master_, POLLIN, 0};
+        if (poll(&p, 1, timeout_ms) <= 0) return 0;
+        char buf[65536];
+        const ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) return 0;
+        seen_.append(buf, static_cast<std::size_t>(n));
+        if (seen_.size() > 65536) seen_.erase(0, seen_.size() - 4096);
+        return static_cast<std::size_t>(n);
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    std::string seen_;
+};
+
+struct Figures {
+    std::vector<double> v;
+    double min() const { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+    double median() const {
+        if (v.empty()) return 0;
+        std::vector<double> s = v;
+        std::sort(s.begin(), s.end());
+        return s[s.size() / 2];
+    }
+    double sum() const {
+        double t = 0;
+        for (double x : v) t += x;
+        return t;
+    }
+};
+
+// A book of two chapters: the sample almanac and `lines` generated lines.
+std::string make_book(int lines) {
+    char tmpl[] = "/tmp/vermo-bytes-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return {};
+    const std::string dir = tmpl;
+    fs::copy_file(std::string(BOOK_DIR) + "/almanac.txt", dir + "/almanac.txt");
+    std::ofstream cfg(dir + "/BOOK.CFG", std::ios::binary);
+    cfg << "Bytes\n\n\n\n\nno sound\n\nThe almanac\nThe generated chapter\n";
+    for (int i = 0; i < 18; ++i) cfg << "\n";
+    cfg << "almanac.txt\nchapter.txt\n";
+    std::ofstream out(dir + "/chapter.txt", std::ios::binary);
+    for (int i = 1; i <= lines; ++i) out << std::string(9 - std::to_string(i).size(), '0') << i
+                                         << "  A line of the generated chapter, of some sixty letters.\n";
+    return dir;
+}
+
+const char* const kDown = "\x1b[B";
+const char* const kPgDn = "\x1b[6~";
+
+// vermo on the book's chapter `entry` (1 or 2), its first page shown.
+bool open_in_vermo(Subject& vermo, int entry) {
+    if (!vermo.wait_for("Use arrow keys", 5000)) return false;
+    vermo.read_for(300);
+    for (int i = 1; i < entry; ++i) vermo.bytes_for(kDown);
+    vermo.bytes_for("\r", 600);
+    return true;
+}
+
+void run_vermo(const std::string& dir) {
+    if (chdir(dir.c_str()) != 0) _exit(1);
+    _exit(con::run_real(vermo_main, dir));
+}
+
+void run_less(const std::string& dir, const char* file) {
+    if (chdir(dir.c_str()) != 0) _exit(1);
+    unsetenv("LESS");
+    unsetenv("LESSOPEN");
+    setenv("LESSHISTFILE", "-", 1);
+    execlp("less", "less", file, static_cast<char*>(nullptr));
+}
+
+// The bytes of `count` presses of each program's key.
+void keys_side_by_side(const char* what, Subject& vermo, const char* vermo_key, Subject& less,
+                       const char* less_key, int count) {
+    Figures ours, theirs;
+    for (int i = 0; i < count; ++i) {
+        ours.v.push_back(static_cast<double>(vermo.bytes_for(vermo_key)));
+        theirs.v.push_back(static_cast<double>(less.bytes_for(less_key)));
+    }
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("  %-5s vermo %5.0f / %5.0f / %7.1f   less %5.0f / %5.0f / %7.1f   ratio %5.2f / %5.2f / %5.2f\n",
+                what, ours.min(), ours.median(), ours.sum() / count, theirs.min(), theirs.median(),
+                theirs.sum() / count, ratio(ours.min(), theirs.min()), ratio(ours.median(), theirs.median()),
+                ratio(ours.sum(), theirs.sum()));
+}
+
+void chapter_moves(const std::string& dir, int entry, const char* file, const char* title, int downs, int pgdns) {
+    std::printf("%s, bytes per key (min / median / mean):\n", title);
+    Subject vermo([&] { run_vermo(dir); });
+    Subject less([&] { run_less(dir, file); });
+    if (!open_in_vermo(vermo, entry)) {
+        std::printf("  (vermo's menu did not come)\n");
+        return;
+    }
+    less.read_for(500);
+    keys_side_by_side("Down", vermo, kDown, less, "j", downs);
+    keys_side_by_side("PgDn", vermo, kPgDn, less, "f", pgdns);
+}
+
+// Autoscroll at speed 9 for three seconds.
+void autoscroll(const std::string& dir, int entry, const char* title) {
+    Subject vermo([&] { run_vermo(dir); });
+    if (!open_in_vermo(vermo, entry)) return;
+    const long writes_before = vermo.writes();
+    const auto t0 = Clock::now();
+    vermo.bytes_for("9", 0);
+    const std::size_t bytes = vermo.read_for(3000);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const long updates = writes_before < 0 ? -1 : vermo.writes() - writes_before;
+    vermo.bytes_for(" ");
+    std::printf("autoscroll at speed 9, %s: %.0f bytes/s", title, static_cast<double>(bytes) / seconds);
+    if (updates > 0) std::printf(", %.1f updates/s, %.0f bytes per update", updates / seconds,
+                                 static_cast<double>(bytes) / static_cast<double>(updates));
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int downs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const int pgdns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 12;
+    if (std::system("command -v less >/dev/null 2>&1") != 0) {
+        std::printf("less is not installed: nothing to compare with\n");
+        return 1;
+    }
+    const std::string dir = make_book(3000);
+    if (dir.empty()) return 1;
+    chapter_moves(dir, 1, "almanac.txt", "the sample almanac", downs, pgdns);
+    chapter_moves(dir, 2, "chapter.txt", "a generated chapter", downs, pgdns);
+    autoscroll(dir, 1, "the sample almanac");
+    autoscroll(dir, 2, "a generated chapter");
+    fs::remove_all(dir);
+    return 0;
+}
