@@ -94,7 +94,7 @@ std::uint8_t text_char(char32_t c) {
 // character costs one look-up.
 constexpr char32_t kTableSize = 0x2670;
 
-const std::array<std::uint8_t, kTableSize>& text_table() {
+[[gnu::always_inline]] inline const std::array<std::uint8_t, kTableSize>& text_table() {
     static const auto table = [] {
         std::array<std::uint8_t, kTableSize> t{};
         for (char32_t c = 0; c < kTableSize; ++c) t[c] = text_char(c);
@@ -106,27 +106,42 @@ const std::array<std::uint8_t, kTableSize>& text_table() {
 // The bytes that end a line or the file, where decoding stops.
 bool ends_text(unsigned char b) { return b == 13 || b == 10 || b == 26; }
 
-// Copies kRun bytes from p to out and tells how many of them, from the
-// first, are ASCII that goes on the line (the rest are copied only to be
-// written over).  Lines run to tens of millions, so this is the hot path.
+// Copies kRun bytes from p to out and tells which of them are not plain
+// ASCII: those below 27 (among them the bytes that end a line or the file)
+// or from 128 up, one bit a byte from the first.  Those from the first such
+// byte on are copied only to be written over.  Lines run to tens of
+// millions, so this is the hot path: one compare a byte.
 #if defined(__SSE2__)
 constexpr std::ptrdiff_t kRun = 16;
-std::size_t copy_ascii_run(const unsigned char* p, char* out) {
+unsigned copy_plain_run(const unsigned char* p, char* out) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-    const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(13)), _mm_cmpeq_epi8(v, _mm_set1_epi8(10))),
-                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(26)));
-    const auto stop = static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(ends));
-    return stop == 0 ? kRun : static_cast<std::size_t>(std::countr_zero(stop));
+    // Signed, the bytes from 128 up are below 27 too.
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(27), v)));
 }
 #else
 constexpr std::ptrdiff_t kRun = 8;
-std::size_t copy_ascii_run(const unsigned char* p, char* out) {
-    std::size_t k = 0;
-    for (; k < kRun && p[k] < 0x80 && !ends_text(p[k]); ++k) out[k] = static_cast<char>(p[k]);
-    return k;
+unsigned copy_plain_run(const unsigned char* p, char* out) {
+    unsigned others = 0;
+    for (std::ptrdiff_t k = 0; k < kRun; ++k) {
+        out[k] = static_cast<char>(p[k]);
+        if (p[k] < 27 || p[k] >= 0x80) others |= 1u << k;
+    }
+    return others;
 }
 #endif
+
+// The character at p, which begins with a byte from 128 up, stored at
+// *out: the bytes it takes, or kCut when `end` cuts it short.  A byte that
+// begins no valid sequence stands for itself, the PC's byte.  Out of line:
+// decode_utf8_line decodes the common characters itself.
+[[gnu::noinline]] int decode_other(const unsigned char* p, const unsigned char* end, char* out) {
+    char32_t c;
+    const int len = sequence_at(p, end, &c);
+    if (len == kCut) return kCut;
+    *out = static_cast<char>(len == kInvalid ? *p : cp437_for_text(c));
+    return len == kInvalid ? 1 : len;
+}
 
 }  // namespace
 
@@ -155,52 +170,65 @@ std::uint8_t cp437_for_text(char32_t c) { return c < kTableSize ? text_table()[c
 
 Decoded decode_utf8_line(const unsigned char* p, const unsigned char* end, char* out, std::size_t room,
                          bool more_follows) {
-    const auto& table = text_table();
+    const std::uint8_t* const table = text_table().data();
     const unsigned char* const begin = p;
-    std::size_t n = 0;
+    char* o = out;
+    char* const o_end = out + room;
+    // Runs of kRun bytes while a whole run is left, of bytes and of room.
+    const bool runs = end - p >= kRun && o_end - o >= kRun;
+    const unsigned char* const p_last = runs ? end - kRun : p;
+    char* const o_last = runs ? o_end - kRun : o;
     for (;;) {
         // Today's text is mostly ASCII: a run of bytes at a time, up to the
-        // first that is not, or that ends the line.
-        if (end - p >= kRun && room - n >= kRun) {
-            const std::size_t ascii = copy_ascii_run(p, out + n);
-            n += ascii;
-            p += ascii;
-            if (ascii == kRun) continue;
-        } else {
-            if (n == room || p == end) break;
-            if (*p < 0x80 && !ends_text(*p)) {
-                out[n++] = static_cast<char>(*p++);
-                continue;
+        // first that is not, or that may end the line.
+        unsigned others = 0;
+        if (runs) {
+            while (p <= p_last && o <= o_last) {
+                others = copy_plain_run(p, o);
+                if (others != 0) break;
+                p += kRun;
+                o += kRun;
             }
         }
+        if (others != 0) {   // a byte of the run, so neither p nor o is at its end
+            const auto plain = static_cast<unsigned>(std::countr_zero(others));
+            p += plain;
+            o += plain;
+        } else if (o == o_end || p == end) {
+            break;
+        }
         const unsigned char b = *p;
-        if (b < 0x80) break;   // the line's end
+        if (b < 0x80) {
+            if (ends_text(b)) break;
+            *o++ = static_cast<char>(b);
+            ++p;
+            continue;
+        }
         // The accented letters (U+0080-U+07FF) and the marks and box
         // drawing (U+0800-U+FFFF) of well-formed text, then the rest.
         if (static_cast<unsigned>(b - 0xC2) <= 0xDF - 0xC2 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            out[n++] = static_cast<char>(table[static_cast<char32_t>(b & 0x1F) << 6 | (p[1] & 0x3F)]);
+            *o++ = static_cast<char>(table[static_cast<char32_t>(b & 0x1F) << 6 | (p[1] & 0x3F)]);
             p += 2;
             continue;
         }
         if (static_cast<unsigned>(b - 0xE1) <= 0xEC - 0xE1 && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
             (p[2] & 0xC0) == 0x80) {
             const char32_t c = static_cast<char32_t>(b & 0x0F) << 12 | static_cast<char32_t>(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-            out[n++] = static_cast<char>(c < kTableSize ? table[c] : text_char(c));
-            p += 3;
-            continue;
+            if (c < kTableSize) {
+                *o++ = static_cast<char>(table[c]);
+                p += 3;
+                continue;
+            }
         }
-        char32_t c;
-        const int len = sequence_at(p, end, &c);
-        if (len == kCut && more_follows) break;
-        if (len <= 0) {
-            out[n++] = static_cast<char>(b);   // the PC's byte
-            ++p;
-            continue;
+        const int len = decode_other(p, end, o);
+        if (len == kCut) {
+            if (more_follows) break;
+            *o = static_cast<char>(b);   // the PC's byte
         }
-        out[n++] = static_cast<char>(c < kTableSize ? table[c] : text_char(c));
-        p += len;
+        ++o;
+        p += len == kCut ? 1 : len;
     }
-    return {static_cast<std::size_t>(p - begin), n};
+    return {static_cast<std::size_t>(p - begin), static_cast<std::size_t>(o - out)};
 }
 
 }  // namespace con
