@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "console/host/run_real.h"
+#include "figures.h"
 #include "pty_child.h"
 #include "reader/vermo.h"
 
@@ -109,22 +110,6 @@ private:
     std::string seen_;
 };
 
-struct Figures {
-    std::vector<double> v;
-    double min() const { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-    double median() const {
-        if (v.empty()) return 0;
-        std::vector<double> s = v;
-        std::sort(s.begin(), s.end());
-        return s[s.size() / 2];
-    }
-    double sum() const {
-        double t = 0;
-        for (double x : v) t += x;
-        return t;
-    }
-};
-
 // A book of two chapters: the sample almanac and `lines` generated lines.
 std::string make_book(int lines) {
     char tmpl[] = "/tmp/vermo-bytes-XXXXXX";
@@ -171,8 +156,8 @@ void keys_side_by_side(const char* what, Subject& vermo, const char* vermo_key, 
                        const char* less_key, int count) {
     Figures ours, theirs;
     for (int i = 0; i < count; ++i) {
-        ours.v.push_back(static_cast<double>(vermo.bytes_for(vermo_key)));
-        theirs.v.push_back(static_cast<double>(less.bytes_for(less_key)));
+        ours.runs.push_back(static_cast<double>(vermo.bytes_for(vermo_key)));
+        theirs.runs.push_back(static_cast<double>(less.bytes_for(less_key)));
     }
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("  %-5s vermo %5.0f / %5.0f / %7.1f   less %5.0f / %5.0f / %7.1f   ratio %5.2f / %5.2f / %5.2f\n",

@@ -54,6 +54,7 @@
 #include "reader/search.h"
 #include "reader/vermo.h"
 #include "reader/viewer.h"
+#include "figures.h"
 
 namespace {
 
@@ -62,17 +63,6 @@ using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
-
-struct Figures {
-    std::vector<double> runs;
-    double min() const { return runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end()); }
-    double median() const {
-        if (runs.empty()) return 0;
-        std::vector<double> v = runs;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-};
 
 void report(const char* what, const Figures& f) {
     std::printf("  %-40s %10.3f / %10.3f ms\n", what, f.min(), f.median());
