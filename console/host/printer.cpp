@@ -76,20 +76,6 @@ std::string first_message_line(int fd) {
     return {};
 }
 
-// The host takes text as UTF-8: each byte of the PC's job becomes the glyph
-// the screen shows for it, but CR and LF, which end the job's lines (a
-// line never holds them), stay themselves.
-void append_as_host_text(std::string& out, std::string_view pc_bytes) {
-    for (const char c : pc_bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
-        if (b == 13 || b == 10 || (b >= 32 && b < 127)) {
-            out += c;
-        } else {
-            append_utf8(out, cp437_to_unicode(b));
-        }
-    }
-}
-
 // PRINTER.TXT opened for appending, created 0644 when missing: never
 // through a link (O_NOFOLLOW), never blocked by a named pipe (O_NONBLOCK),
 // never a terminal of ours (O_NOCTTY), and only a regular file is kept.
@@ -190,7 +176,7 @@ bool HostPrinter::write(std::string_view bytes) {
         if (!path_.empty() && !begin_job()) return false;
     }
     if (!failure_.empty() || ended_early_) return false;
-    append_as_host_text(pending_, bytes);
+    append_text_as_utf8(pending_, bytes);
     if (pending_.size() >= kChunk) return flush();
     return true;
 }

@@ -85,6 +85,17 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+void append_text_as_utf8(std::string& out, std::string_view pc_bytes) {
+    for (const char c : pc_bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b == 13 || b == 10 || (b >= 32 && b < 127)) {
+            out += c;
+        } else {
+            append_utf8(out, kTable[b]);
+        }
+    }
+}
+
 char32_t next_utf8(std::string_view s, std::size_t& i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char b = byte(i);

@@ -12,6 +12,10 @@ char32_t cp437_to_unicode(std::uint8_t code);
 // The CP437 code of a character, or -1 when it has none.
 int unicode_to_cp437(char32_t ch);
 void append_utf8(std::string& out, char32_t ch);
+// PC text as the host's UTF-8 text: each byte becomes the glyph the screen
+// shows for it, but CR and LF, which end its lines (a line never holds
+// them), stay themselves.
+void append_text_as_utf8(std::string& out, std::string_view pc_bytes);
 // Decodes one UTF-8 character at s[i], advancing i; malformed bytes give U+FFFD.
 char32_t next_utf8(std::string_view s, std::size_t& i);
 

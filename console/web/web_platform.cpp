@@ -176,12 +176,8 @@ void WebPlatform::pass_time(Time until, bool wake_on_key) {
 }
 
 bool WebPlatform::printer_write(std::string_view bytes) {
-    // The file is the host's text: the glyphs in UTF-8, the line ends as sent.
-    for (char b : bytes) {
-        const auto c = static_cast<std::uint8_t>(b);
-        if (c == '\r' || c == '\n') job_ += b;
-        else append_utf8(job_, cp437_to_unicode(c));
-    }
+    // The file is the host's text.
+    append_text_as_utf8(job_, bytes);
     return true;
 }
 
