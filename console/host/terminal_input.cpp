@@ -14,7 +14,7 @@
 #include "console/host/terminal.h"
 #include "console/host/terminal_signals.h"
 #include "console/platform/console_state.h"
-#include "console/sound/audio.h"
+#include "console/platform/poll_pause.h"
 #include "console/sound/host.h"
 
 namespace con {
@@ -23,16 +23,6 @@ namespace {
 constexpr Time kSecond = kUnitsPerSecond;
 // A wait with no end but a key (or a signal, a blink, a pending Esc).
 constexpr Time kForever = std::numeric_limits<Time>::max();
-// The pause of an empty poll, while anything is going on (a key or a change
-// on the screen within kQuietAfter, a sound): short, since the program may
-// have work to do between its polls.
-constexpr Time kIdlePoll = 2 * kUnitsPerMs;
-// Once all is quiet, a polling program only waits for a key, which ends the
-// pause at once: a long pause costs no key latency, only wakeups.  A
-// program that keeps time between its polls (a delay, a timed wait) gets
-// this pause; one that does not waits for the key alone.
-constexpr Time kQuietPoll = 50 * kUnitsPerMs;
-constexpr Time kQuietAfter = kSecond;
 // Key checks in a row, with no wait between, that make a busy loop.
 constexpr int kSpinChecks = 1000;
 // Checks closer together than this count as one run.
@@ -140,8 +130,7 @@ void TerminalPlatform::empty_key_check() {
 
 
 Time TerminalPlatform::poll_pause(Time now) const {
-    const bool sound = sound_host::busy() || sound::generator_divisor() != 0;
-    return now >= quiet_since_ + kQuietAfter && !sound ? kQuietPoll : kIdlePoll;
+    return empty_poll_pause(now, quiet_since_, sound_host::sounding());
 }
 
 Time TerminalPlatform::empty_poll_end(Time now) {

@@ -313,6 +313,8 @@ bool busy() {
     return e.player.busy();
 }
 
+bool sounding() { return busy() || g_divisor.load(std::memory_order_relaxed) != 0; }
+
 void set_tone_listener(std::function<void(unsigned hz, unsigned divisor)> listener) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);

@@ -20,6 +20,8 @@ void tick();
 // True while an entry sounds or waits in the queue (headless waits for the
 // queue to drain with it).
 bool busy();
+// The same, or the generator sounds (tone_on): sound is being made.
+bool sounding();
 
 // A change of the tone generator: the frequency asked for (0 = silent) and
 // the divisor of the timer clock it was made with (0 when silent).

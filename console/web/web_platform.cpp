@@ -7,8 +7,8 @@
 
 #include "console/console.h"
 #include "console/platform/console_state.h"
+#include "console/platform/poll_pause.h"
 #include "console/screen/cp437.h"
-#include "console/sound/audio.h"
 #include "console/sound/host.h"
 
 // The page's side (web/page.js sets Module.page up before the program starts).
@@ -32,12 +32,6 @@ namespace con::web {
 namespace {
 
 constexpr Time kForever = std::numeric_limits<Time>::max();
-// The pause of an empty poll while anything is going on (a key or a change
-// on the screen within kQuietAfter, a sound), and once all is quiet: a key
-// ends either at once, so a long one costs no latency, only wakeups.
-constexpr Time kIdlePoll = 2 * kUnitsPerMs;
-constexpr Time kQuietPoll = 50 * kUnitsPerMs;
-constexpr Time kQuietAfter = kUnitsPerSecond;
 // While the player runs, the program wakes this often to run its ticks,
 // well within the clock's lookahead.
 constexpr Time kSoundStep = 10 * kUnitsPerMs;
@@ -52,8 +46,6 @@ constexpr Time kSpinSpan = 5 * kUnitsPerMs;
 constexpr int kPastedBit = 1 << 9, kExtendedBit = 1 << 8;
 
 WebPlatform* g_web = nullptr;
-
-bool sounding() { return sound_host::busy() || sound::generator_divisor() != 0; }
 
 }  // namespace
 
@@ -116,7 +108,7 @@ void WebPlatform::sleep(Time wait, bool wake_on_key) {
 }
 
 Time WebPlatform::poll_pause(Time t) const {
-    return t >= quiet_since_ + kQuietAfter && !sounding() ? kQuietPoll : kIdlePoll;
+    return empty_poll_pause(t, quiet_since_, sound_host::sounding());
 }
 
 bool WebPlatform::user_turn() {
@@ -162,7 +154,7 @@ void WebPlatform::pass_time(Time until, bool wake_on_key) {
     while (t < until) {
         Time wake = until;
         if (painter_.blinking() > 0) wake = std::min(wake, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
-        if (sounding()) {
+        if (sound_host::sounding()) {
             wake = std::min(wake, t + kSoundStep);
             page_audio_wanted();   // a quiet audio context resumes
         }
