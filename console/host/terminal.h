@@ -20,8 +20,6 @@ class TermWriter;
 
 class TerminalPlatform final : public Platform {
 public:
-    static constexpr Time kBlinkHalf = kBlinkHalfPeriod;
-
     TerminalPlatform();
     ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;

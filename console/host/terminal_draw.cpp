@@ -150,7 +150,7 @@ void TerminalPlatform::update_terminal() {
     if (small_) hold_while_small();
 
     const TextScreen& s = screen();
-    const bool phase = (now() / kBlinkHalf) % 2 == 0;
+    const bool phase = (now() / kBlinkHalfPeriod) % 2 == 0;
     const bool full = full_redraw_;
     const bool changed = full || s.generation() != drawn_generation_;
     const bool flip = blinking_ > 0 && phase != drawn_phase_;
