@@ -40,18 +40,17 @@ constexpr std::array<char32_t, 256> kTable = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// The way back, derived from kTable: every glyph lies below U+2670, so a
-// flat index answers at the speed a file's every character needs.
-constexpr char32_t kReverseSize = 0x2670;
+// The way back, derived from kTable: a flat index answers at the speed a
+// file's every character needs.
 static_assert([] {
     for (char32_t c : kTable)
-        if (c >= kReverseSize) return false;
+        if (c >= kCp437GlyphsEnd) return false;
     return true;
 }());
 
-const std::array<std::int16_t, kReverseSize>& reverse_table() {
+const std::array<std::int16_t, kCp437GlyphsEnd>& reverse_table() {
     static const auto table = [] {
-        std::array<std::int16_t, kReverseSize> r;
+        std::array<std::int16_t, kCp437GlyphsEnd> r;
         r.fill(-1);
         for (int i = 255; i >= 0; --i) r[kTable[i]] = static_cast<std::int16_t>(i);
         r[0x0000] = 0;
@@ -65,7 +64,7 @@ const std::array<std::int16_t, kReverseSize>& reverse_table() {
 
 char32_t cp437_to_unicode(std::uint8_t code) { return kTable[code]; }
 
-int unicode_to_cp437(char32_t ch) { return ch < kReverseSize ? reverse_table()[ch] : -1; }
+int unicode_to_cp437(char32_t ch) { return ch < kCp437GlyphsEnd ? reverse_table()[ch] : -1; }
 
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {

@@ -8,6 +8,10 @@
 
 namespace con {
 
+// Every glyph of the code page is a character below this one: a table of
+// the characters below it answers for all of them.
+inline constexpr char32_t kCp437GlyphsEnd = 0x2670;
+
 char32_t cp437_to_unicode(std::uint8_t code);
 // The CP437 code of a character, or -1 when it has none.
 int unicode_to_cp437(char32_t ch);

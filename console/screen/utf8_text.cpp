@@ -89,10 +89,10 @@ std::uint8_t text_char(char32_t c) {
     return code >= 0 ? static_cast<std::uint8_t>(code) : kNoGlyph;
 }
 
-// text_char for every character below U+2670, where all of code page 437's
-// glyphs and the stand-ins lie: worked out once, so that a file's every
-// character costs one look-up.
-constexpr char32_t kTableSize = 0x2670;
+// text_char for every character below kCp437GlyphsEnd, where the stand-ins
+// lie too: worked out once, so that a file's every character costs one
+// look-up.
+constexpr char32_t kTableSize = kCp437GlyphsEnd;
 
 [[gnu::always_inline]] inline const std::array<std::uint8_t, kTableSize>& text_table() {
     static const auto table = [] {
