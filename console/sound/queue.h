@@ -104,12 +104,11 @@ public:
     unsigned ticks_to_change() const { return ticks_left_ > 1 ? ticks_left_ : 1; }
     GeneratorChange advance(unsigned n) {
         if (!running_ || n == 0) return {};
-        if (n >= ticks_to_change()) {
-            ticks_left_ = 1;
-        } else {
+        if (n < ticks_to_change()) {
             ticks_left_ -= n;
             return {};
         }
+        ticks_left_ = 1;
         return tick();
     }
 
