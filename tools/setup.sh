@@ -3,18 +3,21 @@
 # the build folder given as $1 with the CMake options that follow.
 # RUN_PACKAGES build and run the programs (./run); PACKAGE_PACKAGES build
 # their Debian package on top (./run package: dpkg-shlibdeps finds its
-# dependencies); TEST_PACKAGES are what ./test needs on top, the package's
-# checkers among them.  clang and its runtime libraries (libFuzzer, the
-# sanitizers) build the fuzz targets; the unversioned names follow the
-# release's clang.
+# dependencies, in the files that `file` tells are binaries); TEST_PACKAGES
+# are what ./test needs on top, the package's checkers among them.  clang
+# and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
+# targets; the unversioned names follow the release's clang.
 RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev"
-PACKAGE_PACKAGES="dpkg-dev"
+PACKAGE_PACKAGES="dpkg-dev file"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev
     $PACKAGE_PACKAGES lintian desktop-file-utils libvterm-dev"
 # The web page (./run web): emscripten and the static server; ./test also
-# runs the page in chromium (chromium-driver: its automation side).
+# runs the page in chromium (chromium-driver: its automation side) with
+# playwright-core from npm.  Debian's nodejs comes without npm; a nodejs
+# that brings its own (and conflicts with Debian's npm) needs no package.
 WEB_PACKAGES="emscripten node-acorn python3"
 TEST_PACKAGES="$TEST_PACKAGES $WEB_PACKAGES chromium chromium-driver"
+command -v npm >/dev/null 2>&1 || TEST_PACKAGES="$TEST_PACKAGES npm"
 PACKAGES=$RUN_PACKAGES
 
 missing_packages() {
@@ -29,12 +32,12 @@ missing_packages() {
 }
 
 # ensure_packages [test | package | web]: the run packages, and with "test"
-# or "package" those ones too; "web" the web page's alone.
+# or "package" those ones too; "web" the web page's and CMake to build it.
 ensure_packages() {
     PACKAGES=$RUN_PACKAGES
     [ "${1:-}" = test ] && PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
     [ "${1:-}" = package ] && PACKAGES="$RUN_PACKAGES $PACKAGE_PACKAGES"
-    [ "${1:-}" = web ] && PACKAGES=$WEB_PACKAGES
+    [ "${1:-}" = web ] && PACKAGES="cmake make $WEB_PACKAGES"
     command -v dpkg-query >/dev/null 2>&1 || return 0   # not Debian: trust the host
     local missing
     missing=$(missing_packages)

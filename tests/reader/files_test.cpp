@@ -1,4 +1,4 @@
-// The programs' file access: names looked up as on the original system, the
+// The programs' file access: names looked up as on the PC, the
 // text-file line rules, positions, and read errors.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -178,7 +178,7 @@ TEST(Positions, SeekToAToldOffsetAndRewind) {
     });
 }
 
-TEST(Lookup, NamesAsOnTheOriginalSystem) {
+TEST(Lookup, NamesAsOnThePc) {
     book::Folder f;
     f.write("chap1.txt", "lower\n");
     f.write("Mixed.Txt", "mixed\n");
