@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "console/host/run_real.h"
+#include "console/posix/run_real.h"
 #include "figures.h"
 #include "pty_child.h"
 #include "reader/vermo.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/host/run_real.h"
+#include "console/posix/run_real.h"
 #include "console/platform/virtual_platform.h"
 #include "tutor/questions.h"
 #include "tutor/sections.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The seam to the host.  The console routines reach the host only through
-// the installed Platform: the terminal one (host/terminal.h) or the
+// the installed Platform: the terminal one (posix/terminal.h) or the
 // virtual one (platform/virtual_platform.h) that tests and tools/headless use.
 #include <string>
 #include <string_view>

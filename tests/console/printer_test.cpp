@@ -20,7 +20,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/host/printer.h"
+#include "console/posix/printer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The terminal's signals: an end, a crash, a resize, a stop and a resume,
 // each of which puts the terminal back or brings the program's modes again.
-#include "console/host/terminal_signals.h"
+#include "console/posix/terminal_signals.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/host/printer.h"   // g_spooler_group
+#include "console/posix/printer.h"   // g_spooler_group
 
 namespace con {
 

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/host/terminal.h"
-#include "console/host/terminal_glyphs.h"
-#include "console/host/terminal_signals.h"
-#include "console/host/terminal_writer.h"
+#include "console/posix/terminal.h"
+#include "console/posix/terminal_glyphs.h"
+#include "console/posix/terminal_signals.h"
+#include "console/posix/terminal_writer.h"
 #include "console/platform/console_state.h"
 
-#include "console/host/terminal_curses.h"
+#include "console/posix/terminal_curses.h"
 
 namespace con {
 

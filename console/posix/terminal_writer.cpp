@@ -1,5 +1,5 @@
 // The cell writer: what the terminal shows, and the least that changes it.
-#include "console/host/terminal_writer.h"
+#include "console/posix/terminal_writer.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "console/host/row_shift.h"
+#include "console/posix/row_shift.h"
 #include "console/screen/cp437.h"
 
-#include "console/host/terminal_curses.h"
+#include "console/posix/terminal_curses.h"
 
 namespace con {
 namespace {

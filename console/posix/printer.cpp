@@ -1,4 +1,4 @@
-#include "console/host/printer.h"
+#include "console/posix/printer.h"
 
 #include <fcntl.h>
 #include <poll.h>

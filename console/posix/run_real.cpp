@@ -1,8 +1,8 @@
 // A program's real run: the terminal platform, the host's audio, the entry.
-#include "console/host/run_real.h"
+#include "console/posix/run_real.h"
 
 #include "console/console.h"
-#include "console/host/terminal.h"
+#include "console/posix/terminal.h"
 #include "console/platform/console_state.h"
 #include "console/sound/host.h"
 

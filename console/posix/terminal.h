@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/host/printer.h"
+#include "console/posix/printer.h"
 #include "console/keys/key_decoder.h"
 #include "console/platform/platform.h"
 #include "console/screen/text_screen.h"

@@ -11,8 +11,8 @@
 #include <limits>
 
 #include "console/console.h"
-#include "console/host/terminal.h"
-#include "console/host/terminal_signals.h"
+#include "console/posix/terminal.h"
+#include "console/posix/terminal_signals.h"
 #include "console/platform/console_state.h"
 #include "console/platform/poll_pause.h"
 #include "console/sound/host.h"

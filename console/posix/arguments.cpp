@@ -1,4 +1,4 @@
-#include "console/host/arguments.h"
+#include "console/posix/arguments.h"
 
 #include <cerrno>
 #include <cstdio>
