@@ -34,7 +34,7 @@ public:
     // anything that is not a regular file (a directory, a device, a pipe).
     bool open(std::string_view name);
     void close();
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_ != -1; }
     // How the text is read, decided at the open from the first block.
     TextEncoding encoding() const { return encoding_; }
 
@@ -74,7 +74,7 @@ private:
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;          // the host's open file (console/files/host_files.h), -1 when none
     int error_ = 0;
     bool eof_ = false;               // the physical end was met at buf_start_ + len_
     TextEncoding encoding_ = TextEncoding::cp437;

@@ -1,10 +1,5 @@
 #include "console/files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,25 +13,11 @@
 #include <immintrin.h>
 #endif
 
+#include "console/files/host_files.h"
 #include "console/platform/platform.h"
 
 namespace con {
 namespace {
-
-// Opens a regular file for reading.  O_NONBLOCK keeps a named pipe from
-// hanging the open; fstat then turns away everything but a regular file.
-int open_regular(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -54,13 +35,8 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 // directory's own order.
 std::vector<std::string> case_matches(const std::string& dir, std::string_view name) {
     std::vector<std::string> found;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return found;
-    while (const dirent* e = ::readdir(d)) {
-        std::string_view entry(e->d_name);
-        if (entry != name && same_ignoring_case(entry, name)) found.emplace_back(entry);
-    }
-    ::closedir(d);
+    for (std::string& entry : host_files::entries(dir))
+        if (entry != name && same_ignoring_case(entry, name)) found.push_back(std::move(entry));
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -219,16 +195,16 @@ bool InFile::open(std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return false;
-    std::string dir = platform().directory();
-    if (dir.empty()) dir = ".";
-    int fd = open_regular(dir + "/" + std::string(name));
-    if (fd < 0) {
+    const std::string& where = platform().directory();
+    const std::string dir = where.empty() ? std::string(".") : where;
+    host_files::Handle fd = host_files::open_regular(dir, name);
+    if (fd == host_files::kNone) {
         for (const std::string& other : case_matches(dir, name)) {
-            fd = open_regular(dir + "/" + other);
-            if (fd >= 0) break;
+            fd = host_files::open_regular(dir, other);
+            if (fd != host_files::kNone) break;
         }
     }
-    if (fd < 0) return false;
+    if (fd == host_files::kNone) return false;
     fd_ = fd;
     decide_encoding();
     return true;
@@ -238,10 +214,8 @@ bool InFile::open(std::string_view name) {
 // start).  A read that fails here leaves the file code page 437; the same
 // failure is kept when the text is read.
 void InFile::decide_encoding() {
-    ssize_t n;
-    do {
-        n = ::pread(fd_, buf_, kBufferSize, 0);
-    } while (n < 0 && errno == EINTR);
+    int ignored = 0;
+    const long long n = host_files::read_at(fd_, buf_, kBufferSize, 0, &ignored);
     if (n <= 0) return;
     const auto size = static_cast<std::size_t>(n);
     const TextKind kind = detect_text_kind(buf_, size, size == kBufferSize);
@@ -251,8 +225,8 @@ void InFile::decide_encoding() {
 }
 
 void InFile::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    host_files::close(fd_);
+    fd_ = host_files::kNone;
     error_ = 0;
     eof_ = false;
     encoding_ = TextEncoding::cp437;
@@ -267,13 +241,11 @@ bool InFile::fill(std::size_t keep) {
     buf_start_ += from;
     pos_ = 0;
     len_ = keep;
-    if (fd_ < 0 || eof_ || error_ != 0) return false;
-    ssize_t n;
-    do {
-        n = ::read(fd_, buf_ + keep, kBufferSize - keep);
-    } while (n < 0 && errno == EINTR);
+    if (fd_ == host_files::kNone || eof_ || error_ != 0) return false;
+    int error = 0;
+    const long long n = host_files::read_at(fd_, buf_ + keep, kBufferSize - keep, buf_start_ + keep, &error);
     if (n < 0) {
-        error_ = errno != 0 ? errno : EIO;
+        error_ = error != 0 ? error : EIO;
         return false;
     }
     if (n == 0) {
@@ -376,14 +348,11 @@ std::uint64_t InFile::skip_lines(std::uint64_t n) {
 }
 
 void InFile::seek(std::uint64_t offset) {
-    if (fd_ < 0) return;
+    if (fd_ == host_files::kNone) return;
     if (offset < text_start_) offset = text_start_;
     if (offset >= buf_start_ && offset <= buf_start_ + len_) {
         pos_ = static_cast<std::size_t>(offset - buf_start_);
         return;
-    }
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-        if (error_ == 0) error_ = errno != 0 ? errno : EIO;
     }
     buf_start_ = offset;
     pos_ = len_ = 0;

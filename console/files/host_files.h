@@ -1,0 +1,30 @@
+#pragma once
+// What a host gives the file reader: finding a directory's entries, opening
+// a regular file for reading and reading it at an offset.  The name rules
+// and the line rules above it (console/files.h) are the same on every host;
+// each host (console/posix, console/windows, console/web) has one
+// implementation of this.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace con::host_files {
+
+// A file open for reading, or kNone.
+using Handle = std::intptr_t;
+constexpr Handle kNone = -1;
+
+// Opens `name` in `dir` for reading when it is a regular file (never a
+// directory, a device or a pipe); kNone otherwise.
+Handle open_regular(const std::string& dir, std::string_view name);
+// The names of `dir`'s entries, in no particular order; empty when it
+// cannot be read.
+std::vector<std::string> entries(const std::string& dir);
+// Reads up to `size` bytes at `offset`: how many were read (0 at the end),
+// or -1 with the host's error number in *error.
+long long read_at(Handle file, unsigned char* out, std::size_t size, std::uint64_t offset, int* error);
+void close(Handle file);
+
+}  // namespace con::host_files

@@ -1,0 +1,50 @@
+#include "console/files/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace con::host_files {
+
+// O_NONBLOCK keeps a named pipe from hanging the open; fstat then turns
+// away everything but a regular file.
+Handle open_regular(const std::string& dir, std::string_view name) {
+    const std::string path = dir + "/" + std::string(name);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return kNone;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kNone;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return names;
+    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    return names;
+}
+
+long long read_at(Handle file, unsigned char* out, std::size_t size, std::uint64_t offset, int* error) {
+    ssize_t n;
+    do {
+        n = ::pread(static_cast<int>(file), out, size, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) *error = errno != 0 ? errno : EIO;
+    return n;
+}
+
+void close(Handle file) {
+    if (file != kNone) ::close(static_cast<int>(file));
+}
+
+}  // namespace con::host_files
