@@ -139,6 +139,7 @@ void TermWriter::resize(int rows, int cols) {
     }
     crow_ = ccol_ = -1;
     cursor_seen_ = -1;
+    cur_known_ = false;   // a stop or a reset has turned the attributes off
 }
 
 void TermWriter::clear(CellLook blank) {

@@ -41,7 +41,8 @@ class TermWriter {
 public:
     explicit TermWriter(bool colours);
     bool has_colours() const { return !setaf_[0].empty(); }
-    // A new size: nothing on the terminal is known any more.
+    // A new size, or a resume after something reset the terminal: nothing
+    // on it is known any more (the cells, the cursor, the attributes).
     void resize(int rows, int cols);
     // Blanks the screen: in `blank`'s colour where the terminal erases in
     // the current background, else in its own.
