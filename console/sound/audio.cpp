@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/platform/time.h"
+#include "console/clock/time.h"
 #include "console/sound/audio.h"
 #include "console/sound/host.h"
 #include "console/sound/synth.h"
