@@ -150,10 +150,10 @@ void TerminalPlatform::update_terminal() {
     if (small_) hold_while_small();
 
     const TextScreen& s = screen();
-    const bool phase = (now() / kBlinkHalfPeriod) % 2 == 0;
+    const bool phase = blink_shown_at(now());
     const bool full = full_redraw_;
     const bool changed = full || s.generation() != drawn_generation_;
-    const bool flip = blinking_ > 0 && phase != drawn_phase_;
+    const bool flip = drawn_.flipped(phase);
     const int crow = s.abs_row();
     const int ccol = std::min(s.abs_col(), kCols);
     const bool moved = crow != cursor_row_ || ccol != cursor_col_;
@@ -167,22 +167,10 @@ void TerminalPlatform::update_terminal() {
     // changing a cell: then nothing reaches the terminal.
     bool painted = full || border;
     if (changed || flip) {
-        const CellGrid& cells = s.cells();
-        int blinking = 0;
-        bool content = false;
-        for (int i = 0; i < kRows * kCols; ++i) {
-            const Cell& c = cells[i];
-            if (c.blink()) ++blinking;
-            bool differs = !(c == drawn_[i]);
-            if (full || differs || (c.blink() && flip)) {
-                paint_cell(i, c, phase);
-                drawn_[i] = c;
-                painted = true;
-                content = content || differs;
-            }
-        }
-        blinking_ = blinking;
-        drawn_phase_ = phase;
+        const bool content = drawn_.update(s.cells(), phase, full, [&](int i, const Cell& c) {
+            paint_cell(i, c, phase);
+            painted = true;
+        });
         drawn_generation_ = s.generation();
         if (content) quiet_since_ = now();
     }
