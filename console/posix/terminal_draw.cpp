@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "console/posix/terminal.h"
+#include "console/platform/small_message.h"
 #include "console/posix/terminal_glyphs.h"
 #include "console/posix/terminal_signals.h"
 #include "console/posix/terminal_writer.h"
@@ -94,16 +95,7 @@ void TerminalPlatform::paint_border(bool whole_screen) {
 
 void TerminalPlatform::paint_small_message() {
     out_->clear({});
-    char size[48];
-    std::snprintf(size, sizeof size, "to at least 80 x 25 (now %d x %d)", cols_, rows_);
-    std::string whole = std::string("Please enlarge the terminal ") + size;
-    std::vector<std::string> texts;
-    if (static_cast<int>(whole.size()) <= cols_) {
-        texts = {whole};
-    } else {
-        texts = {"Please enlarge the terminal", size};
-    }
-    texts.push_back("Ctrl-C ends the program");
+    const std::vector<std::string> texts = small_window_message("terminal", cols_, rows_);
     int row = std::max(0, (rows_ - static_cast<int>(texts.size())) / 2);
     for (const std::string& text : texts) {
         int len = static_cast<int>(text.size());
