@@ -8,6 +8,8 @@
 #include <cerrno>
 
 #include "console/posix/row_shift.h"
+#include "console/posix/terminal_glyphs.h"
+#include "console/screen/box_lines.h"
 #include "console/screen/cp437.h"
 
 #include "console/posix/terminal_curses.h"
@@ -67,7 +69,7 @@ void write_all(std::string_view s) {
     }
 }
 
-TermWriter::TermWriter(bool colours) {
+TermWriter::TermWriter(bool colours, bool pc_rgb) {
     cup_ = capability("cup");
     hpa_ = capability("hpa");
     cuf_ = capability("cuf");
@@ -91,6 +93,7 @@ TermWriter::TermWriter(bool colours) {
     if (!sgr0_.empty()) {
         bold_ = expand(capability("bold"));
         rev_ = expand(capability("rev"));
+        smul_ = expand(capability("smul"));
     }
     rmam_ = expand(capability("rmam"));
     smam_ = expand(capability("smam"));
@@ -118,6 +121,23 @@ TermWriter::TermWriter(bool colours) {
             }
         }
     }
+    pc_rgb_ = has_colours() && pc_rgb;
+    if (pc_rgb_) {
+        // The terminal's colour c is sent as the PC's colour that it stands for.
+        for (int pc = 0; pc < 16; ++pc) {
+            const std::uint32_t v = kPcColours[static_cast<std::size_t>(pc)];
+            const std::string rgb = std::to_string(v >> 16) + ";" + std::to_string((v >> 8) & 0xff) + ";" +
+                                    std::to_string(v & 0xff) + "m";
+            const auto c = static_cast<std::size_t>(ansi16(pc));
+            setaf_[c] = "\x1b[38;2;" + rgb;
+            setab_[c] = "\x1b[48;2;" + rgb;
+        }
+    }
+}
+
+std::string TermWriter::colour_codes(int fg, int bg) const {
+    if (pc_rgb_) return setaf_[static_cast<std::size_t>(fg & 15)] + setab_[static_cast<std::size_t>(bg & 7)];
+    return "\x1b[" + std::to_string((fg & 8) ? 82 + (fg & 15) : 30 + fg) + ";" + std::to_string(40 + (bg & 7)) + "m";
 }
 
 void TermWriter::resize(int rows, int cols) {
@@ -171,6 +191,7 @@ void TermWriter::put(int row, int col, char32_t ch, CellLook look) {
     if (!has_colours()) look.fg = look.bg = -1;
     if (bold_.empty()) look.bold = false;
     if (rev_.empty()) look.rev = false;
+    if (smul_.empty()) look.underline = false;
     Shown& t = target(row, col);
     t = {ch, look};
     if (same(shown(row, col), t)) return;
@@ -261,10 +282,11 @@ bool TermWriter::moves_right(const RowShift& s) const {
 void TermWriter::row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::uint64_t>& seen) const {
     // A blank by what of it shows, as same() compares.
     auto cell_key = [](const Shown& c) -> std::uint64_t {
-        if (c.ch == U' ' && !c.look.rev) return 0x100u + static_cast<std::uint64_t>(c.look.bg + 1);
-        if (c.ch == U' ') return 0x200u + static_cast<std::uint64_t>(c.look.fg + 1) * 2 + c.look.bold;
+        if (plain_blank(c)) return 0x100u + static_cast<std::uint64_t>(c.look.bg + 1);
+        if (c.ch == U' ' && !c.look.underline) return 0x200u + static_cast<std::uint64_t>(c.look.fg + 1) * 2 + c.look.bold;
         return (static_cast<std::uint64_t>(c.ch) << 20) ^ (static_cast<std::uint64_t>(c.look.fg + 1) << 12) ^
-               (static_cast<std::uint64_t>(c.look.bg + 1) << 4) ^ (c.look.bold ? 2u : 0u) ^ (c.look.rev ? 1u : 0u);
+               (static_cast<std::uint64_t>(c.look.bg + 1) << 4) ^ (c.look.bold ? 2u : 0u) ^ (c.look.rev ? 1u : 0u) ^
+               (c.look.underline ? 4u : 0u);
     };
     constexpr std::uint64_t kStart = 1469598103934665603u, kPrime = 1099511628211u;   // FNV-1a
     wanted.assign(static_cast<std::size_t>(rows_), 0);
@@ -354,7 +376,7 @@ long TermWriter::row_cost(int row, int from, int fill) const {
         }
         if (!run) cost += 4;   // the cursor moved there
         run = true;
-        if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg)) {
+        if (plain_blank(t) && can_erase(t.look.bg)) {
             if (blanks++ < 4) ++cost;   // past a few, erased at once
         } else {
             blanks = 0;
@@ -369,7 +391,7 @@ int TermWriter::blank_colour(int first, int last) const {
     for (int r = first; r <= last; ++r) {
         for (int c = 0; c < cols_; ++c) {
             const Shown& t = target(r, c);
-            if (t.ch == U' ' && !t.look.rev) ++count[static_cast<std::size_t>(t.look.bg + 1)];
+            if (plain_blank(t)) ++count[static_cast<std::size_t>(t.look.bg + 1)];
         }
     }
     return static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin()) - 1;
@@ -388,11 +410,11 @@ std::string TermWriter::lines_op(const std::string& one, const char* many, int n
 int TermWriter::draw(int row, int col) {
     const Shown& t = target(row, col);
     // A run of blanks may be cheaper erased than written.
-    if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg)) {
+    if (plain_blank(t) && can_erase(t.look.bg)) {
         int end = col, last = col;
         for (; end < cols_; ++end) {
             const Shown& e = target(row, end);
-            if (e.ch != U' ' || e.look.rev || e.look.bg != t.look.bg) break;
+            if (!plain_blank(e) || e.look.bg != t.look.bg) break;
             if (!same(shown(row, end), e)) last = end;
         }
         std::size_t spaces = static_cast<std::size_t>(last - col + 1);
@@ -461,7 +483,7 @@ void TermWriter::draw_corner(int row, int col) {
         return;
     }
     // Else only a blank can be shown there, erased; anything else is left.
-    if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg) && !el_.empty()) erase(row, col, 1, el_);
+    if (plain_blank(t) && can_erase(t.look.bg) && !el_.empty()) erase(row, col, 1, el_);
 }
 
 void TermWriter::erase(int row, int col, int n, const std::string& seq) {
@@ -526,10 +548,11 @@ void TermWriter::set_look(const Shown& cell) {
     const CellLook& want = cell.look;
     // A blank's foreground (and bold) cannot be seen; in reverse video its
     // background cannot.
-    const bool fg_free = cell.ch == U' ' && !want.rev;
+    const bool fg_free = plain_blank(cell);
     const bool bg_free = cell.ch == U' ' && want.rev;
     sgr_at_ = std::string::npos;
     if (!cur_known_ || (cur_.rev && !want.rev) || (cur_.bold && !want.bold && !fg_free) ||
+        (cur_.underline && !want.underline) ||
         (!fg_free && want.fg < 0 && cur_.fg >= 0) || (!bg_free && want.bg < 0 && cur_.bg >= 0)) {
         out_ += sgr0_.empty() ? op_ : sgr0_;
         cur_ = {};
@@ -542,6 +565,10 @@ void TermWriter::set_look(const Shown& cell) {
     if (want.rev && !cur_.rev) {
         add_sgr(rev_);
         cur_.rev = true;
+    }
+    if (want.underline && !cur_.underline) {
+        add_sgr(smul_);
+        cur_.underline = true;
     }
     if (!fg_free && want.fg != cur_.fg) {
         add_sgr(setaf_[want.fg & 15]);
