@@ -104,18 +104,9 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
         return false;
     }
 
-    // From here on an unexpected end puts the terminal back: attributes off,
-    // cursor shown, the normal screen.  CAN first ends any sequence that the
-    // interrupted drawing left half-written.  A terminal with no screen of
-    // its own for the program is cleared instead, so that no half of the
-    // program's screen stays.
+    // From here on an unexpected end puts the terminal back.
     alternate_screen_ = capability("smcup") != nullptr && capability("rmcup") != nullptr;
-    g_reset[0] = 0x18;
-    g_reset_len = 1;
-    add_reset(kPasteOff);
-    add_reset(expand(capability("sgr0")));
-    add_reset(expand(capability("cnorm")));
-    add_reset(expand(capability(alternate_screen_ ? "rmcup" : "clear")));
+    prepare_reset("");
 
     raw();
     noecho();
@@ -152,6 +143,17 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     write_all(kPasteOn);
     apply_size();
     return true;
+}
+
+void TerminalPlatform::prepare_reset(const std::string& region) {
+    g_reset_len = 0;   // a signal meanwhile finds nothing half made
+    const char cancel = 0x18;
+    add_reset(std::string_view(&cancel, 1));
+    add_reset(region);
+    add_reset(kPasteOff);
+    add_reset(expand(capability("sgr0")));
+    add_reset(expand(capability("cnorm")));
+    add_reset(expand(capability(alternate_screen_ ? "rmcup" : "clear")));
 }
 
 void TerminalPlatform::restore() {

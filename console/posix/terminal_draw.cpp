@@ -32,6 +32,7 @@ void TerminalPlatform::apply_size() {
     full_redraw_ = true;
     // The terminal may have reflowed whatever it showed: nothing is known.
     out_->resize(rows_, cols_);
+    prepare_reset(out_->region_reset());
 }
 
 void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown) {

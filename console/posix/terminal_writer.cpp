@@ -85,6 +85,11 @@ TermWriter::TermWriter(bool colours, bool pc_rgb) {
     dl_ = capability("dl");
     il_ = capability("il");
     kept_below_ = tigetflag("db") > 0;
+    csr_ = capability("csr");
+    ind_ = expand(capability("ind"));
+    ri_ = expand(capability("ri"));
+    const bool lines_op = (!dl1_.empty() || dl_ != nullptr) && (!il1_.empty() || il_ != nullptr);
+    by_region_ = !lines_op && csr_ != nullptr && !ind_.empty() && !ri_.empty();
     el_ = expand(capability("el"));
     clear_ = expand(capability("clear"));
     sgr0_ = expand(capability("sgr0"));
@@ -215,7 +220,8 @@ void TermWriter::flush(int row, int col) {
         }
         d = {cols_, -1};
     }
-    move_to(std::clamp(row, 0, rows_ - 1), std::clamp(col, 0, cols_ - 1));
+    // A hidden cursor is left where the drawing ended.
+    if (want_cursor_) move_to(std::clamp(row, 0, rows_ - 1), std::clamp(col, 0, cols_ - 1));
     if (want_cursor_ && cursor_seen_ != 1) {
         out_ += cnorm_;
         cursor_seen_ = 1;
@@ -225,6 +231,7 @@ void TermWriter::flush(int row, int col) {
 }
 
 void TermWriter::reset_attributes() {
+    out_ += region_reset();
     if (!cur_known_ || !(cur_ == CellLook{})) out_ += sgr0_.empty() ? op_ : sgr0_;
     cur_ = {};
     cur_known_ = true;
@@ -235,7 +242,8 @@ void TermWriter::reset_attributes() {
 }
 
 void TermWriter::shift_rows() {
-    if (cup_ == nullptr || (dl1_.empty() && dl_ == nullptr) || (il1_.empty() && il_ == nullptr)) return;
+    if (cup_ == nullptr || (!by_region_ && ((dl1_.empty() && dl_ == nullptr) || (il1_.empty() && il_ == nullptr))))
+        return;
     // A move pays only where several rows changed.
     int changed = 0;
     for (int r = 0; r < rows_; ++r) changed += row_changed(r);
@@ -259,7 +267,7 @@ void TermWriter::shift_rows() {
         };
         auto fresh_cost = [&](int r) {
             long& f = fresh[static_cast<std::size_t>(r)];
-            if (f < 0) f = row_cost(r, -1, bce_ ? blank_colour(r, r) : -1);
+            if (f < 0) f = row_cost(r, -1, fill_colour(r, r));
             return f;
         };
         auto overhead = [&](const RowShift& s) { return shift_overhead(s); };
@@ -309,7 +317,20 @@ void TermWriter::row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::u
     }
 }
 
+std::string TermWriter::region_reset() const {
+    return by_region_ ? expand(tiparm(csr_, 0, rows_ - 1)) : std::string();
+}
+
 long TermWriter::shift_overhead(const RowShift& s) const {
+    if (by_region_) {
+        // The region set and reset, the lines scrolled in at its edge, and
+        // the cursor placed again after it.
+        const auto n = static_cast<std::size_t>(s.by > 0 ? s.by : -s.by);
+        const std::size_t edge = static_cast<std::size_t>(s.by > 0 ? s.bottom : s.top);
+        return static_cast<long>(expand(tiparm(csr_, s.top, s.bottom)).size() + region_reset().size() +
+                                 n * (s.by > 0 ? ind_ : ri_).size()) +
+               2 * row_move_bytes_[edge];
+    }
     // One of the two at the band's top, the other where the rows under it
     // begin to move back, when there are any.
     const auto n = static_cast<std::size_t>(s.by > 0 ? s.by : -s.by);
@@ -326,10 +347,18 @@ void TermWriter::apply_shift(const RowShift& s) {
     const bool below = s.bottom < rows_ - 1;                     // rows under the band stay
     // The new lines are blanked in the background in force (or the
     // terminal's own): the one most of them want.
-    set_look({U' ', {-1, static_cast<std::int8_t>(bce_ ? blank_colour(fresh_top, fresh_top + n - 1) : -1), false, false}});
-    // Deleting lines pulls those under them up, inserting pushes them down
-    // again: together they move the band alone.
-    if (s.by > 0) {
+    set_look({U' ', {-1, static_cast<std::int8_t>(fill_colour(fresh_top, fresh_top + n - 1)), false, false}});
+    if (by_region_) {
+        // The band alone scrolls, inside a region set for the move only.
+        out_ += expand(tiparm(csr_, s.top, s.bottom));
+        crow_ = ccol_ = -1;   // most terminals home the cursor; not all
+        move_to(s.by > 0 ? s.bottom : s.top, 0);
+        for (int i = 0; i < n; ++i) out_ += s.by > 0 ? ind_ : ri_;
+        out_ += region_reset();
+        crow_ = ccol_ = -1;
+    } else if (s.by > 0) {
+        // Deleting lines pulls those under them up, inserting pushes them
+        // down again: together they move the band alone.
         move_to_row(s.top);
         out_ += lines_op(dl1_, dl_, n);
         ccol_ = -1;
@@ -356,7 +385,7 @@ void TermWriter::apply_shift(const RowShift& s) {
     }
     // A terminal that keeps lines below the screen brings them back where
     // no line was inserted after the delete.
-    const bool unknown = kept_below_ && s.by > 0 && !below;
+    const bool unknown = kept_below_ && s.by > 0 && !below && !by_region_;
     const Shown blank = unknown ? Shown{} : Shown{U' ', {-1, cur_.bg, false, false}};
     std::fill(row_at(fresh_top), row_at(fresh_top + n), blank);
     for (int r = fresh_top; r < fresh_top + n; ++r) dirty_[static_cast<std::size_t>(r)] = {0, cols_ - 1};
@@ -384,6 +413,20 @@ long TermWriter::row_cost(int row, int from, int fill) const {
         }
     }
     return cost;
+}
+
+int TermWriter::fill_colour(int first, int last) const {
+    if (!bce_) return -1;
+    // The colour most blanks want, or that of the row's ends (a border
+    // the terminal then shows already), whichever leaves less to write.
+    int best = blank_colour(first, last);
+    long best_cost = -1;
+    for (int c : {best, static_cast<int>(target(first, 0).look.bg), static_cast<int>(target(first, cols_ - 1).look.bg)}) {
+        long cost = 0;
+        for (int r = first; r <= last; ++r) cost += row_cost(r, -1, c);
+        if (best_cost < 0 || cost < best_cost) best = c, best_cost = cost;
+    }
+    return best;
 }
 
 int TermWriter::blank_colour(int first, int last) const {

@@ -57,8 +57,12 @@ public:
     // Whether the cursor is to be seen after the next flush.
     void want_cursor(bool shown) { want_cursor_ = shown; }
     bool cursor_wanted() const { return want_cursor_; }
-    // Sends what differs and leaves the cursor at (row, col).
+    // Sends what differs and leaves the cursor at (row, col) when it is to
+    // be seen.
     void flush(int row, int col);
+    // What sets the whole screen as the scroll region again, where the
+    // writer moves rows with a region ("" where it does not).
+    std::string region_reset() const;
     // Attributes off and the cursor shown, before the terminal is handed back.
     void reset_attributes();
 
@@ -101,6 +105,8 @@ private:
     long row_cost(int row, int from, int fill) const;
     // The background of most of the plain blanks wanted in rows first..last.
     int blank_colour(int first, int last) const;
+    // The colour new lines for rows first..last are blanked in (-1 without bce).
+    int fill_colour(int first, int last) const;
     std::string lines_op(const std::string& one, const char* many, int n) const;
     // Draws from the differing cell at (row, col); returns the column to go on from.
     int draw(int row, int col);
@@ -127,6 +133,9 @@ private:
     const char* cuu_ = nullptr;
     const char* dl_ = nullptr;
     const char* il_ = nullptr;
+    const char* csr_ = nullptr;
+    std::string ind_, ri_;                    // a line scrolled in at the bottom, at the top
+    bool by_region_ = false;                  // rows move in a scroll region: no line insert or delete
     std::string dl1_, il1_, home_, cr_;
     std::string insert_char_, smir_, rmir_;   // a blank inserted, insert mode on and off
     std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, smul_, rmam_, smam_, civis_, cnorm_;
