@@ -1,8 +1,9 @@
 // The cell writer on a table of terminal types and sizes: what it sends for
 // a page, the page moved by lines either way and a page cleared in a colour,
 // replayed on a model of each type's terminal, shows every cell as wanted,
-// with nothing sent that the type does not know and no scroll of the whole
-// screen (a type without `xenl` scrolls when its last cell is written).
+// with nothing sent that the type does not know, no scroll of the whole
+// screen (a type without `xenl` scrolls when its last cell is written) and
+// no scroll region left set.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -133,6 +134,7 @@ TEST_F(WriterOnType, EveryCellIsShownOnEveryTypeAndSize) {
                 term.feed(bytes);
                 EXPECT_EQ(term.trouble(), "");
                 EXPECT_EQ(term.scrolled(), 0) << "the whole screen scrolled";
+                EXPECT_TRUE(term.whole_region()) << "a scroll region was left set";
                 int wrong = 0;
                 for (int r = 0; r < rows; ++r) {
                     for (int c = 0; c < cols; ++c) {
