@@ -78,6 +78,12 @@ private:
     // When an empty poll's wait ends: kForever for a loop that only polls.
     Time empty_poll_end(Time now);
     void restore();
+    // What a signal writes to put the terminal back: CAN first (it ends any
+    // sequence that the interrupted drawing left half-written), the whole
+    // screen as the scroll region (`region`), attributes off, cursor shown,
+    // the normal screen (or, on a terminal with no screen of its own for the
+    // program, a cleared one, so that no half of the program's screen stays).
+    void prepare_reset(const std::string& region);
 
     std::string directory_ = ".";   // where the program's files are looked up
     bool started_ = false;
