@@ -16,6 +16,7 @@
 // A read error after the open is kept (error()) and reads as the end.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/screen/utf8_text.h"
@@ -50,6 +51,10 @@ public:
     // Line ends are found in the bytes, so decoding never moves them.
     std::size_t read_line(char* out, std::size_t max);
     void skip_line() { read_line(nullptr, 0); }
+    // The bytes of the next line's first `max` characters as the file holds
+    // them (a character of a UTF-8 file is all its bytes), the rest of the
+    // line skipped with its line end.  A name is looked up by these.
+    std::string read_line_bytes(std::size_t max);
     // Passes over the next n lines, as n skip_line() calls would, at the
     // speed of memory; returns how many there were (fewer at the end).
     std::uint64_t skip_lines(std::uint64_t n);

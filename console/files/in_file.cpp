@@ -218,7 +218,11 @@ void InFile::decide_encoding() {
     const long long n = host_files::read_at(fd_, buf_, kBufferSize, 0, &ignored);
     if (n <= 0) return;
     const auto size = static_cast<std::size_t>(n);
-    const TextKind kind = detect_text_kind(buf_, size, size == kBufferSize);
+    // A character cut by the block's end is whole when the file goes on, and
+    // cut when the file ends there, as it does anywhere else.
+    unsigned char next = 0;
+    const bool more = size == kBufferSize && host_files::read_at(fd_, &next, 1, size, &ignored) == 1;
+    const TextKind kind = detect_text_kind(buf_, size, more);
     encoding_ = kind.encoding;
     text_start_ = kind.bom;
     if (text_start_ > 0) seek(text_start_);
@@ -306,6 +310,23 @@ std::size_t InFile::read_line(char* out, std::size_t max) {
         if (*p == 13 && peek_byte() == 10) ++pos_;
         return stored;
     }
+}
+
+std::string InFile::read_line_bytes(std::size_t max) {
+    std::string line;
+    for (int c = peek_byte(); c >= 0 && c != kEndOfFile; c = peek_byte()) {
+        read_byte();
+        if (c == kLF) break;
+        if (c == kCR) {
+            if (peek_byte() == kLF) read_byte();
+            break;
+        }
+        line += static_cast<char>(c);
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    line.resize(encoding_ == TextEncoding::utf8 ? utf8_prefix_bytes(bytes, line.size(), max)
+                                                : std::min(line.size(), max));
+    return line;
 }
 
 std::uint64_t InFile::skip_lines(std::uint64_t n) {

@@ -166,6 +166,16 @@ TextKind detect_text_kind(const unsigned char* block, std::size_t n, bool more_f
     return multibyte ? TextKind{TextEncoding::utf8, 0} : TextKind{};
 }
 
+std::size_t utf8_prefix_bytes(const unsigned char* p, std::size_t n, std::size_t chars) {
+    std::size_t used = 0;
+    for (; chars > 0 && used < n; --chars) {
+        char32_t c;
+        const int len = sequence_at(p + used, p + n, &c);
+        used += len > 0 ? static_cast<std::size_t>(len) : 1;
+    }
+    return used;
+}
+
 std::uint8_t cp437_for_text(char32_t c) { return c < kTableSize ? text_table()[c] : text_char(c); }
 
 Decoded decode_utf8_line(const unsigned char* p, const unsigned char* end, char* out, std::size_t room,

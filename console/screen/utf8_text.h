@@ -27,6 +27,11 @@ struct TextKind {
 // file goes on after them, so a sequence cut by the block's end counts as whole.
 TextKind detect_text_kind(const unsigned char* block, std::size_t n, bool more_follows);
 
+// How many of the n bytes at p the first `chars` characters take, each
+// valid sequence one character and every other byte one (a sequence that
+// the end cuts short is bytes of its own).
+std::size_t utf8_prefix_bytes(const unsigned char* p, std::size_t n, std::size_t chars);
+
 // The code page 437 character shown for a character of a UTF-8 file.
 std::uint8_t cp437_for_text(char32_t ch);
 inline constexpr std::uint8_t kNoGlyph = 254;   // ■, for a character with no glyph or stand-in

@@ -102,6 +102,63 @@ TEST(TodaysText, TitlesInUtf8CountCharacters) {
     }
 }
 
+// A chapter's file is looked up by the bytes BOOK.CFG holds, and the file
+// the name turns into as code page 437 is another file.
+TEST(TodaysText, FileNamesAreLookedUpByTheirOwnBytes) {
+    struct Case {
+        const char* what;
+        std::string cfg_name;     // as BOOK.CFG holds it
+        std::string disc_name;    // the file that must open
+        std::string other_name;   // a file it must not open
+    };
+    const std::vector<Case> cases = {
+        {"an accent", "café.txt", "café.txt", "caf\x82.txt"},
+        {"a euro sign", "€.txt", "€.txt", "\xfe.txt"},
+        {"an en dash", "–x.txt", "–x.txt", "-x.txt"},
+        {"a no-break space", "a\u00a0b.txt", "a\u00a0b.txt", "a b.txt"},
+        {"letter case: A-Z only", "CAFÉ.TXT", "cafÉ.txt", "CAFé.TXT"},
+        {"twelve characters of more bytes", "éééééééé.txtX", "éééééééé.txt", "éééééééé.txtX"},
+        {"a code page 437 BOOK.CFG", "caf\x82.txt", "caf\x82.txt", "café.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        book::Folder f;
+        Config cfg;
+        cfg.chapters = {"The Chapter"};
+        cfg.files = {c.cfg_name};
+        f.write("BOOK.CFG", cfg.text());
+        f.write(c.disc_name, "the right file\n");
+        f.write(c.other_name, "the wrong file\n");
+        EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "the right file");
+    }
+    // A name found nowhere is shown as the screen shows it.
+    book::Folder f;
+    Config cfg;
+    cfg.chapters = {"The Chapter"};
+    cfg.files = {"€.txt"};
+    f.write("BOOK.CFG", cfg.text());
+    f.write("\xfe.txt", "the wrong file\n");
+    EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "CANNOT READ FILE: ■.txt");
+}
+
+// A character cut by the file's own end is no UTF-8, wherever the end
+// falls; one cut by the first block's end in a longer file is whole.
+TEST(TodaysText, ACharacterCutByTheFilesEndIsNoUtf8) {
+    for (const std::size_t size : {65535u, 65536u}) {
+        SCOPED_TRACE(size);
+        book::Folder f;
+        std::string text = "café\n" + std::string(size - 7, 'a');
+        text += "\xc3";   // the first byte of é, cut
+        ASSERT_EQ(text.size(), size);
+        book::one_chapter(f, text);
+        EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "caf├⌐");
+    }
+    book::Folder f;
+    std::string text = "café\n" + std::string(65536 - 7, 'a') + "é\n";
+    book::one_chapter(f, text);
+    EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "café");
+}
+
 TEST(TodaysText, ATypedAccentedLetterFindsItsCharacter) {
     book::Folder f;
     book::one_chapter(f, "Line 1\nLe café est ouvert\nAU CAFÉ\ncafe\nUN CAFé\n");
