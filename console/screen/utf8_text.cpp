@@ -9,6 +9,7 @@
 #endif
 
 #include "console/screen/cp437.h"
+#include "console/screen/latin_letters.h"
 
 namespace con {
 namespace {
@@ -85,7 +86,8 @@ std::uint8_t text_char(char32_t c) {
         break;
     }
     if (is_space(c)) return ' ';
-    const int code = unicode_to_cp437(c);
+    int code = unicode_to_cp437(c);
+    if (code < 0) code = cp437_for_latin_letter(c);
     return code >= 0 ? static_cast<std::uint8_t>(code) : kNoGlyph;
 }
 

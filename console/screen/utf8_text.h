@@ -8,8 +8,9 @@
 //     multi-byte sequence.  Any other file is code page 437, read byte for
 //     byte.
 //   - In a UTF-8 file a character becomes its code page 437 glyph, a
-//     typographic mark the code page lacks its nearest stand-in, anything
-//     else kNoGlyph.  A byte that begins no valid sequence stays the code
+//     typographic mark the code page lacks its nearest stand-in, a Latin
+//     letter with marks it lacks its letter (console/screen/latin_letters.h),
+//     anything else kNoGlyph.  A byte that begins no valid sequence stays the code
 //     page 437 byte it is: nothing is dropped.
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "console/screen/cp437.h"
+#include "console/screen/latin_letters.h"
 
 namespace con::web {
 namespace {
@@ -49,8 +49,8 @@ bool single_character(std::string_view key, char32_t* ch) {
 KeyCode character_key(char32_t ch) {
     if (ch >= 32 && ch < 127) return KeyCode::character(static_cast<std::uint8_t>(ch));
     if (ch < 128) return {};
-    int code = unicode_to_cp437(ch);
-    return code >= 128 ? KeyCode::character(static_cast<std::uint8_t>(code)) : KeyCode{};
+    const int code = cp437_for_typed(ch);
+    return code >= 0 ? KeyCode::character(static_cast<std::uint8_t>(code)) : KeyCode{};
 }
 
 // Ctrl with a letter is 1-26, with [ \ ] the bytes after it, as a terminal

@@ -34,6 +34,10 @@ TEST(TodaysText, EachChapterIsReadInItsOwnEncoding) {
         {"UTF-8", "café “quoted” — ‘it’s’ – end… ½°±ß\n╔═╗ ░▒▓ α→π ♪\n",
          {"café \"quoted\" - 'it's' - end. ½°±ß", "╔═╗ ░▒▓ α→π ♫"}},
         {"UTF-8: spaces and characters without a glyph", "a\u00a0b\u2009c 日本 ✓ 😀\n", {"a b c ■■ ■ ■"}},
+        // Letters the code page lacks: its letter with the mark, else the base.
+        {"Czech, Polish, Hungarian and Romanian", "Výkonný editor: Łódź, zażółć gęślą jaźń; Őrség, ştiinţă\n",
+         {"Vykonny editor: Lódz, zazólc gesla jazn; Örség, stiinta"}},
+        {"Greek the code page lacks", "αβγ λόγος\n", {"α■■ ■■■■■"}},
         {"UTF-8 with a byte-order mark, ASCII after it", kBom + "plain\n", {"plain"}},
         // The mark decides; a byte that begins no character stays the PC's.
         {"UTF-8 with a byte-order mark, code page 437 after it", kBom + "caf\x82\n", {"café"}},
@@ -161,13 +165,18 @@ TEST(TodaysText, ACharacterCutByTheFilesEndIsNoUtf8) {
 
 TEST(TodaysText, ATypedAccentedLetterFindsItsCharacter) {
     book::Folder f;
-    book::one_chapter(f, "Line 1\nLe café est ouvert\nAU CAFÉ\ncafe\nUN CAFé\n");
-    const con::VirtualResult r = book::run(f, "Enter \"S\" \"café\" Enter shot Enter shot Enter");
+    book::one_chapter(f, "Line 1\nLe café est ouvert\nAU CAFÉ\ncafe\nUN CAFé\nčeský CESKY\n");
+    const con::VirtualResult r = book::run(f, "Enter \"S\" \"café\" Enter shot Enter shot Enter Space "
+                                              "\"S\" \"česky\" Enter shot Enter shot Enter");
     // É is no letter a-z: it matches only itself.
     EXPECT_EQ(row(r.shots[0], 2), "Le café est ouvert");
     EXPECT_EQ(r.shots[0].cell(2, 1).attr, 0x0f);
     EXPECT_EQ(row(r.shots[1], 5), "UN CAFé");
     EXPECT_EQ(r.shots[1].cell(5, 1).attr, 0x0f);
+    // č and ý are c and y, on the screen and typed: both words match.
+    EXPECT_EQ(row(r.shots[2], 6), "cesky CESKY");
+    EXPECT_EQ(r.shots[2].cell(6, 1).attr, 0x0f);
+    EXPECT_EQ(r.shots[3].cell(6, 7).attr, 0x0f);
     EXPECT_EQ(row(r.last(), 25).substr(0, 19), "     Nothing found.");
 }
 
