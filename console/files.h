@@ -44,6 +44,14 @@ public:
     int read_byte();
     int peek_byte();
 
+    // Rows: with a width (up to kMaxRowWidth) a UTF-8 file's lines are read
+    // as rows of that many columns, as utf8_text.h wraps them, and each row
+    // is a line to every call below: read, skipped, counted, its offset
+    // told.  0, the width at each open, reads whole lines; a code page 437
+    // file is read in whole lines whatever the width.
+    void set_row_width(std::size_t columns) { row_width_ = columns < kMaxRowWidth ? columns : kMaxRowWidth; }
+    bool in_rows() const { return row_width_ > 0 && encoding_ == TextEncoding::utf8; }
+
     // Lines.  at_end(): the file has ended by the rules above.
     bool at_end();
     // Stores the first `max` characters of the next line in out[0..] and
@@ -76,6 +84,9 @@ private:
     // in front; false at the physical end or on an error.
     bool fill(std::size_t keep = 0);
     void decide_encoding();
+    std::size_t read_row(char* out, std::size_t max);
+    // After a line's last row: past its line end, a 26 left unread.
+    void pass_line_end();
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
@@ -83,6 +94,7 @@ private:
     int error_ = 0;
     bool eof_ = false;               // the physical end was met at buf_start_ + len_
     TextEncoding encoding_ = TextEncoding::cp437;
+    std::size_t row_width_ = 0;      // set_row_width's, 0 for whole lines
     std::uint64_t text_start_ = 0;   // offset of the text: after a byte-order mark
     std::uint64_t buf_start_ = 0;    // file offset of buf_[0]
     std::size_t pos_ = 0, len_ = 0;

@@ -234,6 +234,7 @@ void InFile::close() {
     error_ = 0;
     eof_ = false;
     encoding_ = TextEncoding::cp437;
+    row_width_ = 0;
     text_start_ = 0;
     buf_start_ = 0;
     pos_ = len_ = 0;
@@ -275,7 +276,27 @@ bool InFile::at_end() {
     return c < 0 || c == 26;
 }
 
+void InFile::pass_line_end() {
+    const int c = peek_byte();
+    if (c < 0 || c == kEndOfFile) return;
+    ++pos_;
+    if (c == kCR && peek_byte() == kLF) ++pos_;
+}
+
+// A row is worked out whole, so its bytes are brought into the block first.
+std::size_t InFile::read_row(char* out, std::size_t max) {
+    while (len_ - pos_ < kRowLookahead && fill(len_ - pos_)) {
+    }
+    const unsigned char* p = buf_ + pos_;
+    const Row row = utf8_row(p, buf_ + len_, row_width_);
+    const Decoded d = decode_utf8_line(p, p + row.used, out, max, false, 0);
+    pos_ += row.used;
+    if (row.line_ends) pass_line_end();
+    return d.stored;
+}
+
 std::size_t InFile::read_line(char* out, std::size_t max) {
+    if (in_rows()) return read_row(out, max);
     std::size_t stored = 0;
     for (;;) {
         if (pos_ == len_ && !fill()) return stored;
@@ -284,7 +305,7 @@ std::size_t InFile::read_line(char* out, std::size_t max) {
         const unsigned char* p;
         if (encoding_ == TextEncoding::utf8 && stored < max) {
             // The decoding finds the line's end as it goes.
-            const Decoded d = decode_utf8_line(start, end, out + stored, max - stored, !eof_ && error_ == 0);
+            const Decoded d = decode_utf8_line(start, end, out + stored, max - stored, !eof_ && error_ == 0, stored);
             stored += d.stored;
             p = start + d.used;
             if (stored < max && p != end && !ends_text(*p)) {
@@ -330,6 +351,11 @@ std::string InFile::read_line_bytes(std::size_t max) {
 }
 
 std::uint64_t InFile::skip_lines(std::uint64_t n) {
+    if (in_rows()) {
+        std::uint64_t done = 0;
+        for (; done < n && !at_end(); ++done) read_row(nullptr, 0);
+        return done;
+    }
     static const Scan scan = choose_scan();
     ScanState st;
     std::uint64_t& done = st.count;

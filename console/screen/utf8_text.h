@@ -38,16 +38,35 @@ std::uint8_t cp437_for_text(char32_t ch);
 inline constexpr std::uint8_t kNoGlyph = 254;   // ■, for a character with no glyph or stand-in
 inline constexpr std::uint8_t kEllipsis = '.';  // the one character for "…"
 
+// A tab moves on to the next multiple of kTabWidth columns, as blanks.
+inline constexpr std::size_t kTabWidth = 8;
+
 // Decodes the UTF-8 bytes of a line from p into at most `room` code page
-// 437 characters at out.  Stops at the line's end (a CR, LF or 26 byte,
-// which it leaves), when `room` are stored, or at `end`; with
-// `more_follows`, a character cut short by `end` is left for the next call,
-// which gets its bytes again with the ones after them.
+// 437 characters at out, out[0] being column `column` of its row.  Stops at
+// the line's end (a CR, LF or 26 byte, which it leaves), when `room` are
+// stored, or at `end`; with `more_follows`, a character cut short by `end`
+// is left for the next call, which gets its bytes again with the ones after
+// them.
 struct Decoded {
     std::size_t used;     // bytes consumed
     std::size_t stored;   // characters stored
 };
 Decoded decode_utf8_line(const unsigned char* p, const unsigned char* end, char* out, std::size_t room,
-                         bool more_follows);
+                         bool more_follows, std::size_t column);
+
+// Rows: a line of more than `width` columns is wrapped after the last blank
+// (space or tab) that begins within them, or after `width` characters when
+// none does; the blanks at the break (up to `width` of them) end the row, so
+// the next one begins with what follows them.  A row is worked out from its
+// own first byte, so a row read again from a kept offset is the same row.
+struct Row {
+    std::size_t used;   // bytes of the row, its line end not among them
+    bool line_ends;     // the line ends after it (or the bytes do)
+};
+// The bytes from p to `end` hold the row's line end, or kRowLookahead
+// bytes, or all the file has.
+inline constexpr std::size_t kMaxRowWidth = 80;
+inline constexpr std::size_t kRowLookahead = (kMaxRowWidth + 1) * 4 + kMaxRowWidth;
+Row utf8_row(const unsigned char* p, const unsigned char* end, std::size_t width);
 
 }  // namespace con

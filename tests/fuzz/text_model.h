@@ -79,6 +79,9 @@ FUZZ_UNTRACED inline std::string decode_line(std::string_view bytes) {
         const int n = utf8_character(bytes, i, &c);
         if (n <= 0) {
             out += bytes[i++];
+        } else if (bytes[i] == '\t') {
+            out.append(con::kTabWidth - out.size() % con::kTabWidth, ' ');
+            ++i;
         } else {
             out += n == 1 ? bytes[i] : static_cast<char>(con::cp437_for_text(c));
             i += static_cast<std::size_t>(n);

@@ -42,10 +42,18 @@ TEST(TodaysText, EachChapterIsReadInItsOwnEncoding) {
         // The mark decides; a byte that begins no character stays the PC's.
         {"UTF-8 with a byte-order mark, code page 437 after it", kBom + "caf\x82\n", {"café"}},
         {"a byte that is no UTF-8 in the first block", "café\nbad \xe9\n", {"caf├⌐", "bad Θ"}},
-        // 80 characters of 120 bytes fill the row; 90 characters keep 80.
+        // 80 characters of 120 bytes fill the row, with no blank row below;
+        // a longer line goes on in the next row, after its last blank that
+        // fits, or cut at 80 where it has none; the blanks at a break go.
         {"lines of 80 characters and more",
-         repeat("é", 40) + repeat("a", 40) + "\n" + repeat("ü", 90) + "\nnext\n",
-         {repeat("é", 40) + repeat("a", 40), "", repeat("ü", 80), "", "next"}},
+         repeat("é", 40) + repeat("a", 40) + "\n" + repeat("ü", 90) + "\n" + repeat("word ", 17) + "  end\n" +
+             repeat("x", 80) + "   next\n",
+         {repeat("é", 40) + repeat("a", 40), repeat("ü", 80), repeat("ü", 10), repeat("word ", 15) + "word",
+          "word   end", repeat("x", 80), "next"}},
+        // Tabs go to the next multiple of 8 columns, in the row they wrap to.
+        {"tabs", "é\tb\tc\n\t\tx\n" + repeat("\t", 10) + "over\n",
+         {"é       b       c", "                x", "", "over"}},
+        {"a tab in a PC chapter is its glyph", "a\tb\n", {"a○b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,12 +189,13 @@ TEST(TodaysText, ATypedAccentedLetterFindsItsCharacter) {
 }
 
 // The printer gets the PC's bytes (the host's printer makes them UTF-8),
-// each line's first 70 characters.
+// each line wrapped at 70 as the screen wraps it at 80.
 TEST(TodaysText, AUtf8ChapterPrintsAsCodePage437) {
     book::Folder f;
-    book::one_chapter(f, kBom + "“Café” — ½\n" + repeat("é", 75) + "\n");
+    book::one_chapter(f, kBom + "“Café” — ½\n" + repeat("é", 75) + "\n" + repeat("ab ", 30) + "\n");
     const con::VirtualResult r = book::run(f, "Enter \"p\" \"y\"");
-    EXPECT_EQ(r.printer, "\"Caf\x82\" - \xab\r\n" + repeat("\x82", 70) + "\r\n");
+    EXPECT_EQ(r.printer, "\"Caf\x82\" - \xab\r\n" + repeat("\x82", 70) + "\r\n" + repeat("\x82", 5) + "\r\n" +
+                             repeat("ab ", 23) + "\r\n" + repeat("ab ", 7) + "\r\n");
 }
 
 }  // namespace
