@@ -114,6 +114,83 @@ TEST(TodaysText, TitlesInUtf8CountCharacters) {
     }
 }
 
+// A chapter of paragraph lines: 600 lines of twenty 8-character words,
+// "p0001w01" and on, the even ones with "é" in place of "w" (two bytes a
+// column).  Nine words fill a row of 80 and the blank after the ninth goes
+// with the break, so each line is three rows: words 1-9, 10-18, 19-20.
+namespace paragraphs {
+
+constexpr int kLines = 600, kWords = 20;
+
+std::string word(int line, int w) {
+    const std::string n = std::to_string(10000 + line).substr(1), k = std::to_string(100 + w).substr(1);
+    return "p" + n + (line % 2 == 0 ? "é" : "w") + k;
+}
+
+// Words from..to of a line, each followed by a blank but the line's last.
+std::string words(int line, int from, int to) {
+    std::string out;
+    for (int w = from; w <= to; ++w) out += word(line, w) + (w < kWords ? " " : "");
+    return out;
+}
+
+std::string chapter() {
+    std::string text;
+    for (int line = 1; line <= kLines; ++line) text += words(line, 1, kWords) + "\n";
+    return text;
+}
+
+// Row r (from 1) of the chapter on the screen, its trailing blanks trimmed.
+std::string screen_row(int r) {
+    const int line = (r - 1) / 3 + 1, piece = (r - 1) % 3;
+    std::string t = words(line, piece * 9 + 1, std::min(piece * 9 + 9, kWords));
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+// The page whose first row is chapter row `top`.
+std::string page_from(int top) {
+    std::string out;
+    for (int r = top; r < top + 24; ++r) out += screen_row(r) + "\n";
+    return out;
+}
+
+}  // namespace paragraphs
+
+TEST(TodaysText, AChapterOfParagraphLinesIsReadInRows) {
+    using namespace paragraphs;
+    book::Folder f;
+    book::one_chapter(f, chapter());
+    const std::string pgdn40 = repeat(" PgDn", 40), pgup40 = repeat(" PgUp", 40);
+    const con::VirtualResult r = book::run(f, "Enter shot" + pgdn40 + " shot End shot" + pgup40 +
+                                                  " shot Home shot End shot Down Up Up shot");
+    // Every row of the 1,800 is a line to the buffer, the counters and the
+    // kept offsets: the pages are those of a PC chapter of 1,800 lines (40
+    // PgUp from its end, where the buffer's start stops some, show line 901).
+    const int last_top = kLines * 3 - 23;
+    const std::vector<int> tops = {1, 1 + 40 * 23, last_top, 901, 1, last_top, last_top - 2};
+    ASSERT_EQ(r.shots.size(), tops.size() + 1);
+    for (std::size_t i = 0; i < tops.size(); ++i) EXPECT_EQ(book::page(r.shots[i]), page_from(tops[i])) << "shot " << i;
+}
+
+TEST(TodaysText, AWordInALinesSecondRowIsFoundAndPrintedLinesWrapAt70) {
+    using namespace paragraphs;
+    book::Folder f;
+    book::one_chapter(f, chapter());
+    // In line 452's second row, past the buffer's first refill.
+    const con::VirtualResult r = book::run(f, "Enter \"S\" \"" + word(452, 15) + "\" Enter shot Space \"p\" \"y\"");
+    const int match = 451 * 3 + 2;
+    EXPECT_EQ(book::page(r.shots[0]), page_from(match - 10));
+    EXPECT_EQ(r.shots[0].cell(11, 1).attr, 0x0f);
+    // Printed, seven words fill a row of 70.
+    std::string printed;
+    for (int line = 1; line <= kLines; ++line)
+        printed += words(line, 1, 7) + "\r\n" + words(line, 8, 14) + "\r\n" + words(line, 15, 20) + "\r\n";
+    std::string got = r.printer;
+    for (std::size_t at = got.find("\x82"); at != std::string::npos; at = got.find("\x82")) got.replace(at, 1, "é");
+    EXPECT_EQ(got, printed);
+}
+
 // A chapter's file is looked up by the bytes BOOK.CFG holds, and the file
 // the name turns into as code page 437 is another file.
 TEST(TodaysText, FileNamesAreLookedUpByTheirOwnBytes) {
