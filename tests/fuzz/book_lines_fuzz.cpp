@@ -1,6 +1,6 @@
 // The book's line reader: con::InFile and the fixed-capacity strings it
-// fills, driven by a fuzzed script of reads, skips, byte reads, tells and
-// seeks over a fuzzed file, each step compared with the plain model of the
+// fills, driven by a fuzzed script of reads, skips, byte reads, tells,
+// seeks and row widths over a fuzzed file, each step compared with the plain model of the
 // line rules, for a file of code page 437 (its lines are its bytes) and one
 // of UTF-8 (decoded).  A header may put a byte-order mark in front, and a
 // long first line, so that the fuzzed text's line ends and characters fall
@@ -64,7 +64,7 @@ void bounded_read(con::InFile& f, fuzz::TextModel& m) {
 // front is seldom read again (each read of it scans 64 KiB).
 void step(fuzz::Choices& script, con::InFile& f, fuzz::TextModel& m, std::vector<std::uint64_t>& told,
           std::uint64_t near, std::uint64_t file_size) {
-    switch (script.below(9)) {
+    switch (script.below(10)) {
     case 0: {
         std::size_t max = script.byte();
         std::string got(max, '\0');
@@ -112,6 +112,13 @@ void step(fuzz::Choices& script, con::InFile& f, fuzz::TextModel& m, std::vector
                                : told[script.below(static_cast<unsigned>(told.size()))];
         f.seek(to);
         m.seek(to);
+        return;
+    }
+    case 8: {
+        // Rows of a width, or whole lines again.
+        const std::size_t width = script.byte() % 4 == 0 ? 0 : script.byte() % (con::kMaxRowWidth + 2);
+        f.set_row_width(width);
+        m.set_row_width(width);
         return;
     }
     case 7:
