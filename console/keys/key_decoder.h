@@ -19,7 +19,7 @@
 
 #include "console/keys/key_buffer.h"
 #include "console/keys/keycode.h"
-#include "console/platform/time.h"
+#include "console/clock/time.h"
 #include "console/screen/latin_letters.h"
 
 namespace con {
