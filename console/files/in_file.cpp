@@ -335,15 +335,11 @@ std::size_t InFile::read_line(char* out, std::size_t max) {
 
 std::string InFile::read_line_bytes(std::size_t max) {
     std::string line;
-    for (int c = peek_byte(); c >= 0 && c != kEndOfFile; c = peek_byte()) {
-        read_byte();
-        if (c == kLF) break;
-        if (c == kCR) {
-            if (peek_byte() == kLF) read_byte();
-            break;
-        }
+    for (int c = peek_byte(); c >= 0 && !ends_text(static_cast<unsigned char>(c)); c = peek_byte()) {
         line += static_cast<char>(c);
+        read_byte();
     }
+    pass_line_end();
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     line.resize(encoding_ == TextEncoding::utf8 ? utf8_prefix_bytes(bytes, line.size(), max)
                                                 : std::min(line.size(), max));
