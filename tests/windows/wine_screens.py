@@ -101,8 +101,9 @@ class Tmux:
     def __call__(self, *args, check=True):
         return subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True, text=True, check=check)
 
-    def screen(self):
-        return self("capture-pane", "-p", "-t", "w").stdout.split("\n")
+    def screen(self, joined=False):
+        # Joined: a line that wrapped is one line again.
+        return self("capture-pane", "-p", *(["-J"] if joined else []), "-t", "w").stdout.split("\n")
 
     def close(self):
         self("kill-server", check=False)
@@ -135,9 +136,9 @@ def run_case(bin_dir, runner, case, wine_env):
         if status is not None:
             # wine leaves the terminal's cursor where it last drew, so the
             # shell's line may land anywhere on the screen.
-            while time.time() < deadline and not any("EXITED" in l for l in tmux.screen()):
+            while time.time() < deadline and not any("EXITED" in l for l in tmux.screen(True)):
                 time.sleep(0.2)
-            lines = tmux.screen()
+            lines = tmux.screen(True)
             # The headless runner has no Ctrl-C end: that is the terminal's
             # and the console's.
             if code != status and "Ctrl-C" not in keys:
