@@ -105,7 +105,7 @@ bool WindowsPrinter::to_spooler(const std::string& text) {
 // regular disc file.
 bool WindowsPrinter::to_file(const std::string& text) {
     if (file_ == INVALID_HANDLE_VALUE) {
-        file_ = CreateFileW(L"PRINTER.TXT", FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+        file_ = CreateFileW(L"PRINTER.TXT", GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file_ == INVALID_HANDLE_VALUE) {
             const DWORD e = GetLastError();
@@ -128,12 +128,23 @@ bool WindowsPrinter::to_file(const std::string& text) {
             file_ = INVALID_HANDLE_VALUE;
             return false;
         }
+        // The job goes after what the file holds; its length before the
+        // job is kept, to cut a failed job back to.
+        LARGE_INTEGER size{};
+        file_start_ = GetFileSizeEx(file_, &size) ? size.QuadPart : -1;
+        SetFilePointerEx(file_, LARGE_INTEGER{}, nullptr, FILE_END);
     }
     std::size_t done = 0;
     while (done < text.size()) {
         DWORD wrote = 0;
         if (!WriteFile(file_, text.data() + done, static_cast<DWORD>(text.size() - done), &wrote, nullptr) || wrote == 0) {
             failure_ = "PRINTER.TXT cannot be written: " + system_message(GetLastError());
+            // A job told as not printed keeps nothing in the file.
+            if (file_start_ >= 0) {
+                LARGE_INTEGER start{};
+                start.QuadPart = file_start_;
+                if (SetFilePointerEx(file_, start, nullptr, FILE_BEGIN)) SetEndOfFile(file_);
+            }
             CloseHandle(file_);
             file_ = INVALID_HANDLE_VALUE;
             return false;

@@ -5,7 +5,7 @@
 // default printer; else it is appended to PRINTER.TXT in the current folder
 // as UTF-8, which is written only when it is a regular disc file (never
 // through a reparse point: a symbolic link, a junction; never a device or a
-// pipe).  A job that fails says why.
+// pipe).  A job that fails says why, and nothing of it stays in the file.
 #include <windows.h>
 
 #include <string>
@@ -42,7 +42,8 @@ private:
     std::string pending_;         // the job's UTF-8 text not yet handed on
     HANDLE spooler_ = nullptr;    // the printer while a document is open
     bool page_open_ = false;
-    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE file_ = INVALID_HANDLE_VALUE;   // PRINTER.TXT while a job is written to it
+    long long file_start_ = -1;            // its length before the job
 };
 
 // The system's message for an error number, one line.
