@@ -138,8 +138,8 @@ async function startAudio() {
   audio = { ctx: new AudioContextClass(), node: null };
   try {
     if (!audio.ctx.audioWorklet) throw new Error('this browser has no audio worklet');
-    const [, bytes] = await Promise.all([audio.ctx.audioWorklet.addModule('synth-worklet.js'),
-                                         fetch('synth.wasm').then((r) => r.arrayBuffer())]);
+    const [, bytes] = await Promise.all([audio.ctx.audioWorklet.addModule(assetURL('synth-worklet.js')),
+                                         assetBytes('synth.wasm')]);
     const node = new AudioWorkletNode(audio.ctx, 'speaker', {
       numberOfInputs: 0, outputChannelCount: [1], processorOptions: { wasm: bytes },
     });
@@ -224,11 +224,7 @@ function pageInterface(r) {
 }
 
 function compiledModule() {
-  if (!compiled) {
-    compiled = fetch('programs.wasm').then((response) =>
-      WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response)
-        : response.arrayBuffer().then((b) => WebAssembly.compile(b)));
-  }
+  if (!compiled) compiled = assetModule('programs.wasm');
   return compiled;
 }
 
