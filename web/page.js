@@ -25,7 +25,7 @@ const pcPage = window.pcPage = {
 
 let run = null;          // the program running, or ended and still shown
 let userBook = null;     // the book from the disc (web/book_files.js)
-let scale = 1;           // device pixels per canvas unit
+let scale = 0;           // device pixels per canvas unit (0 until the first fit)
 let compiled = null;     // the module's compiled code, shared by every run
 
 // ---- the screen -----------------------------------------------------------
@@ -87,7 +87,10 @@ function fit() {
   const box = field.getBoundingClientRect();
   const room = Math.min((box.width || window.innerWidth) * dpr / CANVAS_W,
                         (box.height || window.innerHeight * 0.8) * dpr / CANVAS_H);
-  const s = room >= 1 ? Math.floor(room) : room;
+  // (A phone's narrow window would lose too much to it: there the field
+  // is filled.)
+  const whole = Math.floor(room);
+  const s = whole >= 1 && whole >= room * 0.75 ? whole : room;
   if (s === scale && canvas.width === Math.round(CANVAS_W * s)) return;
   scale = s;
   // What the canvas shows, kept across the resize (which blanks it) until
@@ -312,13 +315,16 @@ function pushKey(code) {
   run.wake();
 }
 
-field.addEventListener('keydown', (e) => {
+// A browser key (its `key` and modifier flags) given to the program as
+// the PC's key; false when it is none of the programs' (the browser keeps
+// it).  The keyboard, the touch keys and the device's keyboard
+// (web/touch_keys.js) all come here.
+function giveKey(key, mods) {
   startAudio();
-  if (!run || !run.module || pcPage.state !== 'running' || e.isComposing) return;
-  toModule(run.module, e.key);
-  const code = run.module._web_key(modifiers(e));
-  if (code < 0) return;   // no key of the programs: the browser has it
-  e.preventDefault();
+  if (!run || !run.module || pcPage.state !== 'running') return false;
+  toModule(run.module, key);
+  const code = run.module._web_key(mods);
+  if (code < 0) return false;
   // After a quiet spell the key waits for audio to resume (a moment), so
   // that the sound it makes is heard whole.
   const r = run;
@@ -330,6 +336,12 @@ field.addEventListener('keydown', (e) => {
   } else {
     pushKey(code);
   }
+  return true;
+}
+
+field.addEventListener('keydown', (e) => {
+  if (e.isComposing) startAudio();
+  else if (giveKey(e.key, modifiers(e))) e.preventDefault();
 });
 
 field.addEventListener('paste', (e) => {
