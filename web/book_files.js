@@ -47,6 +47,10 @@ class OpenFiles {
     this.open = [];   // by handle: { name, blob, at, bytes } (the slice last read), or null
   }
 
+  hasFolder(dir) {
+    return Boolean(this.bookIn(dir));
+  }
+
   entries(dir) {
     const book = this.bookIn(dir);
     return book ? [...book.files.keys()] : [];

@@ -205,6 +205,7 @@ function pageInterface(r) {
     tone: (us, hz) => { if (r === run) pcPage.tones.push([us, hz]); },
     download: (name, bytes) => { if (r === run) download(name, bytes); },
     ended: (code) => { if (r === run) ended(code); },
+    folderLists: (dir) => r.files.hasFolder(dir),
     fileEntries: (dir) => r.files.entries(dir),
     fileOpen: (dir, name) => r.files.openFile(dir, name),
     fileRead: (file, size, offset) => r.files.read(file, size, offset),

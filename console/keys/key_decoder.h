@@ -19,7 +19,7 @@
 
 #include "console/keys/key_buffer.h"
 #include "console/keys/keycode.h"
-#include "console/platform/time.h"
+#include "console/clock/time.h"
 #include "console/screen/cp437.h"
 
 namespace con {

@@ -4,7 +4,7 @@
 // a change on the screen within kQuietAfter, a sound), since the program
 // may have work to do between its polls; long once all is quiet, which
 // costs no key latency, only wakeups.
-#include "console/platform/time.h"
+#include "console/clock/time.h"
 
 namespace con {
 

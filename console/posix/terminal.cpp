@@ -23,6 +23,7 @@
 #include "console/posix/terminal_writer.h"
 #include "console/platform/console_state.h"
 #include "console/screen/cp437.h"
+#include "console/screen/used_area.h"
 #include "console/sound/host.h"
 
 #include "console/posix/terminal_curses.h"
@@ -165,20 +166,11 @@ void TerminalPlatform::leave() {
 // rows in use are written out below it, in their colours (blink aside).
 void TerminalPlatform::print_last_screen() {
     const TextScreen& s = screen();
-    auto used = [](const Cell& c) { return (c.ch != ' ' && c.ch != 0 && c.ch != 255) || c.bg() != 0; };
-    auto last_used = [&](int row) {
-        int last = 0;
-        for (int col = 1; col <= kCols; ++col)
-            if (used(s.at(row, col))) last = col;
-        return last;
-    };
-    int rows = 0;
-    for (int row = 1; row <= kRows; ++row)
-        if (last_used(row)) rows = row;
+    const int rows = used_rows(s);
     std::string out;
     for (int row = 1; row <= rows; ++row) {
         int attr = -1;
-        for (int col = 1, end = last_used(row); col <= end; ++col) {
+        for (int col = 1, end = used_columns(s, row); col <= end; ++col) {
             const Cell& c = s.at(row, col);
             if (colours_ != Colours::None && (c.attr & 0x7f) != attr) {
                 attr = c.attr & 0x7f;

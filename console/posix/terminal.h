@@ -12,6 +12,7 @@
 #include "console/posix/printer.h"
 #include "console/keys/key_decoder.h"
 #include "console/platform/platform.h"
+#include "console/screen/drawn_cells.h"
 #include "console/screen/text_screen.h"
 
 namespace con {
@@ -95,11 +96,9 @@ private:
     int top_ = 0, left_ = 0;           // where the 80x25 field starts
     bool small_ = false;
     bool full_redraw_ = true;
-    CellGrid drawn_{};
+    DrawnCells drawn_;
     std::uint64_t drawn_generation_ = 0;
-    bool drawn_phase_ = true;
     int drawn_border_ = -1;
-    int blinking_ = 0;                 // blinking cells on the terminal
     int cursor_row_ = 0, cursor_col_ = 0;
 
     Time quiet_since_ = 0;             // the last key or change of the screen

@@ -158,12 +158,12 @@ void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
     while (t < until) {
         Time wake = until;
         if (auto d = decoder_.deadline()) wake = std::min(wake, std::max(*d, t));
-        if (blinking_ > 0) wake = std::min(wake, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
+        if (drawn_.blinking() > 0) wake = std::min(wake, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
         bool input = wait_input(wake == kForever ? kForever : wake - t);
         bool got = input ? read_input() : expire_keys();
         push_keys();
         if (got && wake_on_key) return;
-        if (g_resized || g_resumed || (blinking_ > 0 && ((now() / kBlinkHalfPeriod) % 2 == 0) != drawn_phase_))
+        if (g_resized || g_resumed || drawn_.flipped(blink_shown_at(now())))
             update_terminal();
         t = now();
     }

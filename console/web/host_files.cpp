@@ -21,6 +21,7 @@ EM_JS(int, page_file_entries, (const char* dir, char* out, int capacity), {
     if (size < capacity) stringToUTF8(text, out, capacity);
     return size;
 });
+EM_JS(int, page_folder_lists, (const char* dir), { return Module.page.folderLists(UTF8ToString(dir)) ? 1 : 0; });
 // The bytes read (0 at the end), or -1 when the browser could not read them.
 EM_ASYNC_JS(double, page_file_read, (int file, unsigned char* out, double size, double offset), {
     const bytes = await Module.page.fileRead(file, size, offset);
@@ -46,6 +47,12 @@ std::vector<std::string> entries(const std::string& dir) {
     for (std::size_t at = 0, end; (end = text.find('\0', at)) != std::string::npos; at = end + 1)
         names.push_back(text.substr(at, end - at));
     return names;
+}
+
+bool folder_lists(const std::string& dir, int* error) {
+    if (page_folder_lists(dir.c_str())) return true;
+    *error = ENOENT;
+    return false;
 }
 
 long long read_at(Handle file, unsigned char* out, std::size_t size, std::uint64_t offset, int* error) {

@@ -10,7 +10,7 @@
 // the program's waits reaches the audio thread before it is due.  Pure.
 #include <cstdint>
 
-#include "console/platform/time.h"
+#include "console/clock/time.h"
 
 namespace con::web {
 

@@ -9,6 +9,7 @@
 #include "console/platform/console_state.h"
 #include "console/platform/poll_pause.h"
 #include "console/screen/cp437.h"
+#include "console/screen/drawn_cells.h"
 #include "console/sound/host.h"
 
 // The page's side (web/page.js sets Module.page up before the program starts).
@@ -80,7 +81,7 @@ void WebPlatform::tone_changed(unsigned hz, unsigned divisor) {
 }
 
 void WebPlatform::update_page() {
-    const bool phase = (now() / kBlinkHalfPeriod) % 2 == 0;
+    const bool phase = blink_shown_at(now());
     ops_.clear();
     rows_.clear();
     if (page_take_repaint()) painter_.invalidate();

@@ -1,7 +1,7 @@
 // The virtual platform: time moves only when the program waits, keys come
 // from a script at the moments the program waits for the user, and
 // everything the program shows, sounds and prints is recorded.
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 
 #include <algorithm>
 #include <cctype>
