@@ -6,7 +6,7 @@
 // costs a slice of memory.
 'use strict';
 
-const SLICE_BYTES = 4 << 20;   // read from a file at a time
+const SLICE_BYTES = 8 << 20;   // read from a file at a time
 
 // A book: the label the start page gives it and its files by name.
 function makeBook(label, files) {
@@ -44,7 +44,9 @@ class OpenFiles {
   constructor(bookIn, log) {
     this.bookIn = bookIn;
     this.log = log;
-    this.open = [];   // by handle: { name, blob, at, bytes } (the slice last read), or null
+    // By handle: { name, blob, at, bytes } (the slice last read) and the
+    // one being read ahead, or null once closed.
+    this.open = [];
   }
 
   hasFolder(dir) {
@@ -62,33 +64,57 @@ class OpenFiles {
     const book = this.bookIn(dir);
     const blob = book && book.files.get(name);
     if (!blob) return -1;
-    const file = { name, blob, at: 0, bytes: new Uint8Array(0) };
+    const file = { name, blob, at: 0, bytes: new Uint8Array(0), ahead: null };
     if (!(await this.readSlice(file, 0))) return -1;
     this.open.push(file);
     return this.open.length - 1;
   }
 
-  // Up to `size` bytes at `offset` (none at the end), or null when the
-  // browser could not read them.
-  async read(handle, size, offset) {
+  // Up to `size` bytes at `offset` from the slice last read, when it holds
+  // that offset (or the file ends there), else null: a read that needs no
+  // wait.  It may give fewer than `size`, up to the slice's end.
+  kept(handle, size, offset) {
     const file = this.open[handle];
     if (!file) return null;
-    const end = Math.min(offset + size, file.blob.size);
-    if (offset < file.at || end > file.at + file.bytes.length) {
-      if (offset >= file.blob.size) return new Uint8Array(0);
-      if (!(await this.readSlice(file, offset, Math.max(size, SLICE_BYTES)))) return null;
-    }
+    if (offset >= file.blob.size) return new Uint8Array(0);
+    const end = Math.min(offset + size, file.at + file.bytes.length);
+    if (offset < file.at || offset >= end) return null;
     return file.bytes.subarray(offset - file.at, end - file.at);
   }
 
+  // The same after reading the slice at `offset`; null when the browser
+  // could not read it.
+  async read(handle, size, offset) {
+    const file = this.open[handle];
+    if (!file || !(await this.readSlice(file, offset, Math.max(size, SLICE_BYTES)))) return null;
+    return this.kept(handle, size, offset);
+  }
+
+  // Reads the slice at `offset` into `file`, or takes the one read ahead
+  // there; then reads the next ahead while the reader works on this one
+  // (a chapter is mostly read on to its end).  False when it failed.
   async readSlice(file, offset, size = SLICE_BYTES) {
+    const ahead = file.ahead;
+    file.ahead = null;
+    const bytes = await (ahead && ahead.at === offset && ahead.size >= size ? ahead.bytes
+      : this.sliceOf(file, offset, size));
+    if (!bytes) return false;
+    file.bytes = bytes;
+    file.at = offset;
+    const next = offset + bytes.length;
+    if (bytes.length > 0 && next < file.blob.size)
+      file.ahead = { at: next, size: SLICE_BYTES, bytes: this.sliceOf(file, next, SLICE_BYTES) };
+    return true;
+  }
+
+  // The bytes of a slice, or null when the browser cannot read them.
+  async sliceOf(file, offset, size) {
     try {
-      file.bytes = new Uint8Array(await file.blob.slice(offset, offset + size).arrayBuffer());
-      file.at = offset;
-      this.log.push([file.name, offset, file.bytes.length]);
-      return true;
+      const bytes = new Uint8Array(await file.blob.slice(offset, offset + size).arrayBuffer());
+      this.log.push([file.name, offset, bytes.length]);
+      return bytes;
     } catch (err) {
-      return false;
+      return null;
     }
   }
 

@@ -208,6 +208,7 @@ function pageInterface(r) {
     folderLists: (dir) => r.files.hasFolder(dir),
     fileEntries: (dir) => r.files.entries(dir),
     fileOpen: (dir, name) => r.files.openFile(dir, name),
+    fileKept: (file, size, offset) => r.files.kept(file, size, offset),
     fileRead: (file, size, offset) => r.files.read(file, size, offset),
     fileClose: (file) => r.files.close(file),
     // A wait of the program: a timer (ms < 0: none), ended early by a key

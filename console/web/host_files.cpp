@@ -22,7 +22,16 @@ EM_JS(int, page_file_entries, (const char* dir, char* out, int capacity), {
     return size;
 });
 EM_JS(int, page_folder_lists, (const char* dir), { return Module.page.folderLists(UTF8ToString(dir)) ? 1 : 0; });
-// The bytes read (0 at the end), or -1 when the browser could not read them.
+// The bytes read (0 at the end) from the slice the page read last, or -1
+// when it does not hold them: most reads, which need no wait.
+EM_JS(double, page_file_kept, (int file, unsigned char* out, double size, double offset), {
+    const bytes = Module.page.fileKept(file, size, offset);
+    if (!bytes) return -1;
+    HEAPU8.set(bytes, out);
+    return bytes.length;
+});
+// The same after the page has read the slice there, which waits; -1 when
+// the browser could not read it.
 EM_ASYNC_JS(double, page_file_read, (int file, unsigned char* out, double size, double offset), {
     const bytes = await Module.page.fileRead(file, size, offset);
     if (!bytes) return -1;
@@ -56,7 +65,9 @@ bool folder_lists(const std::string& dir, int* error) {
 }
 
 long long read_at(Handle file, unsigned char* out, std::size_t size, std::uint64_t offset, int* error) {
-    const double n = page_file_read(static_cast<int>(file), out, static_cast<double>(size), static_cast<double>(offset));
+    const auto want = static_cast<double>(size), at = static_cast<double>(offset);
+    double n = page_file_kept(static_cast<int>(file), out, want, at);
+    if (n < 0) n = page_file_read(static_cast<int>(file), out, want, at);
     if (n < 0) *error = EIO;
     return static_cast<long long>(n);
 }
