@@ -98,6 +98,10 @@ TermWriter::TermWriter(bool colours) {
     cnorm_ = expand(capability("cnorm"));
     bce_ = tigetflag("bce") > 0;
     corner_wraps_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    insert_char_ = expand(capability("ich1"));
+    if (insert_char_.empty() && capability("ich") != nullptr) insert_char_ = expand(tiparm(capability("ich"), 1));
+    smir_ = expand(capability("smir"));
+    rmir_ = expand(capability("rmir"));
     if (colours) {
         const char* af = capability("setaf");
         const char* ab = capability("setab");
@@ -139,6 +143,7 @@ void TermWriter::resize(int rows, int cols) {
     }
     crow_ = ccol_ = -1;
     cursor_seen_ = -1;
+    cur_known_ = false;   // a stop or a reset has turned the attributes off
 }
 
 void TermWriter::clear(CellLook blank) {
@@ -406,28 +411,57 @@ int TermWriter::draw(int row, int col) {
             }
         }
     }
-    bool corner = row == rows_ - 1 && col == cols_ - 1;
-    if (corner && corner_wraps_) {
-        // The cursor would wrap and scroll the screen: write it with the
-        // margin off, or erase it; else it is left.
-        if (rmam_.empty() || smam_.empty()) {
-            if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg) && !el_.empty()) erase(row, col, 1, el_);
-            return col + 1;
-        }
+    if (corner_wraps_ && row == rows_ - 1 && col == cols_ - 1) {
+        draw_corner(row, col);
+        return col + 1;
+    }
+    move_to(row, col);
+    set_look(t);
+    append_utf8(out_, t.ch);
+    shown(row, col) = {t.ch, cur_};
+    // At the last column the cursor waits at the margin, or has wrapped.
+    if (++ccol_ >= cols_) crow_ = ccol_ = -1;
+    return col + 1;
+}
+
+void TermWriter::draw_corner(int row, int col) {
+    const Shown& t = target(row, col);
+    if (!rmam_.empty() && !smam_.empty()) {
         move_to(row, col);
         set_look(t);
         out_ += rmam_;
         append_utf8(out_, t.ch);
         out_ += smam_;
-    } else {
-        move_to(row, col);
+        shown(row, col) = {t.ch, cur_};
+        crow_ = ccol_ = -1;   // at the margin, as the terminal has it
+        return;
+    }
+    const bool inserts = !insert_char_.empty() || (!smir_.empty() && !rmir_.empty());
+    if (col > 0 && inserts) {
+        // Written beside the corner, then pushed into it by the cell before
+        // it, inserted.
+        const Shown& left = target(row, col - 1);
+        move_to(row, col - 1);
         set_look(t);
         append_utf8(out_, t.ch);
+        shown(row, col) = {t.ch, cur_};
+        ccol_ = col;
+        move_to(row, col - 1);
+        set_look(left);
+        if (!insert_char_.empty()) {
+            out_ += insert_char_;
+            append_utf8(out_, left.ch);
+        } else {
+            out_ += smir_;
+            append_utf8(out_, left.ch);
+            out_ += rmir_;
+        }
+        shown(row, col - 1) = {left.ch, cur_};
+        ccol_ = col;
+        return;
     }
-    shown(row, col) = {t.ch, cur_};
-    // At the last column the cursor waits at the margin, or has wrapped.
-    if (++ccol_ >= cols_) crow_ = ccol_ = -1;
-    return col + 1;
+    // Else only a blank can be shown there, erased; anything else is left.
+    if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg) && !el_.empty()) erase(row, col, 1, el_);
 }
 
 void TermWriter::erase(int row, int col, int n, const std::string& seq) {

@@ -41,7 +41,8 @@ class TermWriter {
 public:
     explicit TermWriter(bool colours);
     bool has_colours() const { return !setaf_[0].empty(); }
-    // A new size: nothing on the terminal is known any more.
+    // A new size, or a resume after something reset the terminal: nothing
+    // on it is known any more (the cells, the cursor, the attributes).
     void resize(int rows, int cols);
     // Blanks the screen: in `blank`'s colour where the terminal erases in
     // the current background, else in its own.
@@ -94,6 +95,8 @@ private:
     std::string lines_op(const std::string& one, const char* many, int n) const;
     // Draws from the differing cell at (row, col); returns the column to go on from.
     int draw(int row, int col);
+    // The bottom right cell where writing it would scroll the screen.
+    void draw_corner(int row, int col);
     void erase(int row, int col, int n, const std::string& seq);
     void move_to(int row, int col);
     // To the row, in any column: where lines are deleted or inserted.
@@ -116,6 +119,7 @@ private:
     const char* dl_ = nullptr;
     const char* il_ = nullptr;
     std::string dl1_, il1_, home_, cr_;
+    std::string insert_char_, smir_, rmir_;   // a blank inserted, insert mode on and off
     std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, rmam_, smam_, civis_, cnorm_;
     std::array<std::string, 16> setaf_, setab_;
     bool bce_ = false;
