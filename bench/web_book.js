@@ -2,7 +2,9 @@
 // disc in Debian's chromium (headless), beside the native build (the
 // headless runner, the same reader on this machine's files with waits
 // that cost nothing): End from the chapter's first page, and a search from
-// its top that finds nothing, so reads the whole chapter.  Run by
+// its top that finds nothing, so reads the whole chapter; and the time
+// from choosing a folder to the book's menu with a file of 6 GB beside the
+// book, against the same folder without it.  Run by
 // bench/web_book.sh; every figure as min and median of RUNS runs (default 3).
 'use strict';
 
@@ -48,12 +50,51 @@ function native(keys) {
   return { ms, screen: shots[shots.length - 1] };
 }
 
+// The book's menu in `dir`, as the headless runner shows it.
+function execMenu(dir) {
+  const out = path.join(DIR, 'menu');
+  try {
+    execFileSync(HEADLESS, ['vermo', '--dir', dir, '--keys', '+1000 shot', '--screen', out, '--settle', '0'], { stdio: 'ignore' });
+  } catch (e) { /* 124: still running at the end */ }
+  return fs.readFileSync(out, 'utf8').split(/^=== shot \d+ at \d+ ms\n/m)[1];
+}
+
 const OPEN = '+1000 Enter +1000 shot';
 const END = OPEN + ' End +1000 shot';
 const SEARCH = OPEN + ` "s" "${MISSING}" Enter +1000 shot`;
 
+// Two folders holding the test book, one with a (sparse) file of 6 GB
+// that BOOK.CFG does not name beside it.
+function makeFolders() {
+  const book = path.join(__dirname, '..', 'tests', 'web', 'book');
+  const dirs = { plain: path.join(DIR, 'plain'), archive: path.join(DIR, 'archive') };
+  for (const dir of Object.values(dirs)) {
+    fs.mkdirSync(dir, { recursive: true });
+    for (const f of ['BOOK.CFG', 'tides.txt']) fs.copyFileSync(path.join(book, f), path.join(dir, f));
+  }
+  fs.writeFileSync(path.join(dirs.archive, 'ARCHIVE.BIN'), '');
+  fs.truncateSync(path.join(dirs.archive, 'ARCHIVE.BIN'), 6 * 2 ** 30);
+  return dirs;
+}
+
+// Milliseconds from choosing `dir` to its menu on the page, RUNS times.
+async function openTimes(browser, dir, menu, shows) {
+  const times = [];
+  for (let i = 0; i < RUNS; ++i) {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+    await page.goto(SITE);
+    const t0 = Date.now();
+    await page.setInputFiles('#open-folder', dir);
+    await shows(page, menu);
+    times.push(Date.now() - t0);
+    await page.close();
+  }
+  return times;
+}
+
 async function main() {
   makeBook();
+  const folders = makeFolders();
   console.log(`chapter of ${LINES.toLocaleString('en')} lines, ${(fs.statSync(path.join(DIR, 'LONG.TXT')).size / 1e6).toFixed(0)} MB`);
   const nativeEnd = [], nativeSearch = [];
   let screens = null;
@@ -93,11 +134,16 @@ async function main() {
     pageSearch.push(Date.now() - t0);
     await page.close();
   }
+  const menu = execMenu(folders.plain);
+  const plainOpen = await openTimes(browser, folders.plain, menu, shows);
+  const archiveOpen = await openTimes(browser, folders.archive, menu, shows);
   await browser.close();
 
   const ratio = (a, b) => `${(median(a) / median(b)).toFixed(2)}x the native median (min ${(Math.min(...a) / Math.min(...b)).toFixed(2)}x)`;
   console.log(`End:               native ${fmt(nativeEnd)}   page ${fmt(pageEnd)}   ${ratio(pageEnd, nativeEnd)}`);
   console.log(`a failed search:   native ${fmt(nativeSearch)}   page ${fmt(pageSearch)}   ${ratio(pageSearch, nativeSearch)}`);
+  console.log(`the menu, 6 GB beside the book: ${fmt(archiveOpen)}   without it ${fmt(plainOpen)}   ` +
+              `${(median(archiveOpen) / median(plainOpen)).toFixed(2)}x (min ${(Math.min(...archiveOpen) / Math.min(...plainOpen)).toFixed(2)}x)`);
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });
