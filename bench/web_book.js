@@ -38,25 +38,16 @@ function makeBook() {
   fs.closeSync(fd);
 }
 
-// The headless runner's wall time and its last screen for `keys`.
-function native(keys) {
+// The headless runner's wall time and its last screen for `keys` in `dir`.
+function native(keys, dir = DIR) {
   const out = path.join(DIR, 'screen');
   const t0 = process.hrtime.bigint();
   try {
-    execFileSync(HEADLESS, ['vermo', '--dir', DIR, '--keys', keys, '--screen', out, '--settle', '0'], { stdio: 'ignore' });
+    execFileSync(HEADLESS, ['vermo', '--dir', dir, '--keys', keys, '--screen', out, '--settle', '0'], { stdio: 'ignore' });
   } catch (e) { /* 124: still running at the end */ }
   const ms = Number(process.hrtime.bigint() - t0) / 1e6;
   const shots = fs.readFileSync(out, 'utf8').split(/^=== shot \d+ at \d+ ms\n/m).slice(1);
   return { ms, screen: shots[shots.length - 1] };
-}
-
-// The book's menu in `dir`, as the headless runner shows it.
-function execMenu(dir) {
-  const out = path.join(DIR, 'menu');
-  try {
-    execFileSync(HEADLESS, ['vermo', '--dir', dir, '--keys', '+1000 shot', '--screen', out, '--settle', '0'], { stdio: 'ignore' });
-  } catch (e) { /* 124: still running at the end */ }
-  return fs.readFileSync(out, 'utf8').split(/^=== shot \d+ at \d+ ms\n/m)[1];
 }
 
 const OPEN = '+1000 Enter +1000 shot';
@@ -134,7 +125,7 @@ async function main() {
     pageSearch.push(Date.now() - t0);
     await page.close();
   }
-  const menu = execMenu(folders.plain);
+  const menu = native('+1000 shot', folders.plain).screen;
   const plainOpen = await openTimes(browser, folders.plain, menu, shows);
   const archiveOpen = await openTimes(browser, folders.archive, menu, shows);
   await browser.close();
