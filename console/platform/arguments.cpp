@@ -26,9 +26,12 @@ void print_help(const ProgramUsage& u) {
                     "              (default: the current folder)\n",
                     u.folder);
     std::printf("  --help      show this help and exit\n"
-                "  --version   show the version and exit\n\n"
-                "The terminal must be at least 80 columns by 25 rows. See %s(1).\n",
-                u.name);
+                "  --version   show the version and exit\n\n");
+#ifdef _WIN32
+    std::printf("The console window must be at least 80 columns by 25 rows.\n");
+#else
+    std::printf("The terminal must be at least 80 columns by 25 rows. See %s(1).\n", u.name);
+#endif
 }
 
 int usage_error(const ProgramUsage& u, const char* what, std::string_view arg) {
