@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tools/web.sh [build | serve]: the web page.  `build` compiles it with
 # emscripten into build-web/site (static files: any web server can serve
-# them); `serve` (./run web) builds it, serves it on localhost (PORT,
-# default 8000, or the next free one) and prints the address.
+# them) and build-web/pcprograms.html (the page as one file); `serve`
+# (./run web) builds it, serves it on localhost (PORT, default 8000, or
+# the next free one) and prints the address.
 set -u -o pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
@@ -37,6 +38,7 @@ port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 serve() {
     build || exit 1
+    echo "The page as one file, which runs from the disc: $BUILD/pcprograms.html"
     local port=${PORT:-8000} last
     last=$((port + 20))
     while port_in_use "$port"; do
