@@ -1,14 +1,14 @@
 #include "console/keys/char_keys.h"
 
-#include "console/screen/cp437.h"
+#include "console/screen/latin_letters.h"
 
 namespace con {
 
 KeyCode character_key(char32_t ch) {
     if (ch >= 32 && ch < 127) return KeyCode::character(static_cast<std::uint8_t>(ch));
     if (ch < 128) return {};
-    int code = unicode_to_cp437(ch);
-    return code >= 128 ? KeyCode::character(static_cast<std::uint8_t>(code)) : KeyCode{};
+    const int code = cp437_for_typed(ch);
+    return code >= 0 ? KeyCode::character(static_cast<std::uint8_t>(code)) : KeyCode{};
 }
 
 KeyCode ctrl_key(char32_t ch) {

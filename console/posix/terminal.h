@@ -77,6 +77,12 @@ private:
     // How long an empty key check or poll waits for a key.
     Time poll_pause(Time now) const;
     void restore();
+    // What a signal writes to put the terminal back: CAN first (it ends any
+    // sequence that the interrupted drawing left half-written), the whole
+    // screen as the scroll region (`region`), attributes off, cursor shown,
+    // the normal screen (or, on a terminal with no screen of its own for the
+    // program, a cleared one, so that no half of the program's screen stays).
+    void prepare_reset(const std::string& region);
 
     std::string directory_ = ".";   // where the program's files are looked up
     bool started_ = false;

@@ -32,6 +32,7 @@ void TerminalPlatform::apply_size() {
     full_redraw_ = true;
     // The terminal may have reflowed whatever it showed: nothing is known.
     out_->resize(rows_, cols_);
+    prepare_reset(out_->region_reset());
 }
 
 void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown) {
@@ -61,10 +62,15 @@ void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown)
         look.bg = static_cast<std::int8_t>(kAnsi[bg]);
         break;
     case Colours::None:
-        // As on a monochrome adapter: light backgrounds (and dark text on
-        // any background) in reverse video, bright text in bold.
+        // As on the PC's monochrome display: bright text in bold, black on
+        // light grey in reverse video, foreground 1 (blue) underlined, black
+        // on black not seen.  A background other than black or blue (the
+        // dark ones) is a field in reverse video too, and so is dark text on
+        // any background, so that a bar or a marked line still stands out.
+        if (fg == 0 && bg == 0) ch = U' ';
         look.bold = fg & 8;
-        look.rev = bg != 0 && (bg == 7 || (fg & 7) == 0);
+        look.rev = bg >= 2 || (bg != 0 && (fg & 7) == 0);
+        look.underline = (fg & 7) == 1 && !look.rev;
         break;
     }
     out_->put(top_ + index / kCols, left_ + index % kCols, ch, look);

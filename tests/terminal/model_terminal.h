@@ -28,6 +28,8 @@ public:
     // What went wrong: a sequence not known, a scroll of the whole screen.
     const std::string& trouble() const { return trouble_; }
     int scrolled() const { return scrolled_; }
+    // The scroll region is the whole screen.
+    bool whole_region() const { return top_ == 0 && bottom_ == rows_ - 1; }
 
 private:
     void csi(std::string_view params, char final);

@@ -1,8 +1,9 @@
 // The cell writer on a table of terminal types and sizes: what it sends for
 // a page, the page moved by lines either way and a page cleared in a colour,
 // replayed on a model of each type's terminal, shows every cell as wanted,
-// with nothing sent that the type does not know and no scroll of the whole
-// screen (a type without `xenl` scrolls when its last cell is written).
+// with nothing sent that the type does not know, no scroll of the whole
+// screen (a type without `xenl` scrolls when its last cell is written) and
+// no scroll region left set.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <cstdio>
 #include <string>
 
+#include "console/posix/terminal_glyphs.h"
 #include "console/posix/terminal_writer.h"
+#include "console/screen/box_lines.h"
 #include "model_terminal.h"
 
 #include "console/posix/terminal_curses.h"
@@ -30,8 +33,9 @@ Look chapter_cell(int i, int col, int cols) {
     const auto fg = static_cast<std::int8_t>(i % 16), bg = static_cast<std::int8_t>(i % 5 == 0 ? 1 : 7);
     const int start = 4 + i % 3;
     if (col >= start && col < start + static_cast<int>(text.size()))
-        return {static_cast<char32_t>(text[static_cast<std::size_t>(col - start)]), {fg, bg, i % 4 == 0, false}};
-    if (col >= cols - 10) return {U' ', {fg, 4, false, false}};
+        return {static_cast<char32_t>(text[static_cast<std::size_t>(col - start)]),
+                {fg, bg, i % 4 == 0, false, i % 3 == 1}};
+    if (col >= cols - 10) return {U' ', {fg, 4, false, false, i % 6 == 1 && col < cols - 5}};
     return {U' ', {-1, bg, false, false}};
 }
 
@@ -73,19 +77,20 @@ con::CellLook shown_look(con::CellLook look, bool colours) {
     if (colours && tigetnum("colors") < 16 && look.bg >= 8) look.bg = static_cast<std::int8_t>(look.bg & 7);
     if (tigetstr("bold") == nullptr || tigetstr("bold") == reinterpret_cast<char*>(-1)) look.bold = false;
     if (tigetstr("rev") == nullptr || tigetstr("rev") == reinterpret_cast<char*>(-1)) look.rev = false;
+    if (tigetstr("smul") == nullptr || tigetstr("smul") == reinterpret_cast<char*>(-1)) look.underline = false;
     return look;
 }
 
 // The cell differs from what was wanted (a blank by its background alone).
 std::string differs(const model::Cell& got, const Look& want) {
     const con::CellLook& w = want.look;
-    bool same = got.rev == w.rev;
-    if (want.ch == U' ' && !w.rev) same = same && got.bg == w.bg;
+    bool same = got.rev == w.rev && got.underline == w.underline;
+    if (want.ch == U' ' && !w.rev && !w.underline) same = same && got.bg == w.bg;
     else same = same && got.ch == want.ch && got.fg == w.fg && (w.rev || got.bg == w.bg) && got.bold == w.bold;
     if (same) return "";
     return "got '" + std::to_string(got.ch) + "' " + std::to_string(got.fg) + "/" + std::to_string(got.bg) +
-           (got.bold ? " bold" : "") + (got.rev ? " rev" : "") + ", wanted '" + std::to_string(want.ch) + "' " +
-           std::to_string(w.fg) + "/" + std::to_string(w.bg) + (w.bold ? " bold" : "") + (w.rev ? " rev" : "");
+           (got.bold ? " bold" : "") + (got.rev ? " rev" : "") + (got.underline ? " underlined" : "") + ", wanted '" + std::to_string(want.ch) + "' " +
+           std::to_string(w.fg) + "/" + std::to_string(w.bg) + (w.bold ? " bold" : "") + (w.rev ? " rev" : "") + (w.underline ? " underlined" : "");
 }
 
 bool has(const char* name) {
@@ -129,6 +134,7 @@ TEST_F(WriterOnType, EveryCellIsShownOnEveryTypeAndSize) {
                 term.feed(bytes);
                 EXPECT_EQ(term.trouble(), "");
                 EXPECT_EQ(term.scrolled(), 0) << "the whole screen scrolled";
+                EXPECT_TRUE(term.whole_region()) << "a scroll region was left set";
                 int wrong = 0;
                 for (int r = 0; r < rows; ++r) {
                     for (int c = 0; c < cols; ++c) {
@@ -150,6 +156,37 @@ TEST_F(WriterOnType, EveryCellIsShownOnEveryTypeAndSize) {
             frame(31, "after a clear in colour");
         }
     }
+}
+
+// On a terminal that takes 24-bit colour each of the sixteen is sent as the
+// PC's own value: brown (the terminal's yellow, 3) as AA5500, light grey as
+// AAAAAA.
+TEST_F(WriterOnType, TheSixteenColoursAreThePcsOwnIn24Bits) {
+    int err = 0;
+    ASSERT_EQ(setupterm("xterm-256color", STDOUT_FILENO, &err), OK);
+    con::TermWriter w(true, true);
+    w.resize(2, 16);
+    model::Terminal term(2, 16, true, true, true);
+    for (int c = 0; c < 16; ++c) {
+        w.put(0, c, U'x', {static_cast<std::int8_t>(c), 0, false, false});
+        w.put(1, c, U'x', {15, static_cast<std::int8_t>(c & 7), false, false});
+    }
+    term.feed(sent([&] { w.flush(0, 0); }));
+    EXPECT_EQ(term.trouble(), "");
+    auto rgb = [](int pc) {
+        const std::uint32_t v = con::kPcColours[static_cast<std::size_t>(pc)];
+        return std::to_string(v >> 16) + ":" + std::to_string((v >> 8) & 0xff) + ":" + std::to_string(v & 0xff);
+    };
+    EXPECT_EQ(term.at(0, 3).rgb_fg, "170:85:0");     // brown
+    EXPECT_EQ(term.at(1, 7).rgb_bg, "170:170:170");  // light grey
+    for (int pc = 0; pc < 16; ++pc) {
+        SCOPED_TRACE("PC colour " + std::to_string(pc));
+        EXPECT_EQ(term.at(0, con::ansi16(pc)).rgb_fg, rgb(pc));
+        if (pc < 8) {
+            EXPECT_EQ(term.at(1, con::ansi16(pc)).rgb_bg, rgb(pc));
+        }
+    }
+    EXPECT_EQ(w.colour_codes(3, 7), "\x1b[38;2;170;85;0m\x1b[48;2;170;170;170m");
 }
 
 }  // namespace
