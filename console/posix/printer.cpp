@@ -103,6 +103,14 @@ int open_printer_file(const std::string& path, std::string& why) {
 
 volatile sig_atomic_t g_spooler_group = 0;
 
+bool cut_back_own_job(int fd, off_t start, off_t written) {
+    // Without a lock another program may write the file too: anything but
+    // exactly what the job made of it is left as it is.
+    struct stat st {};
+    if (fd < 0 || start < 0 || fstat(fd, &st) != 0 || st.st_size != start + written) return false;
+    return ftruncate(fd, start) == 0;
+}
+
 HostPrinter::~HostPrinter() { close(); }
 
 bool HostPrinter::open(std::string_view search_path) {
@@ -224,6 +232,7 @@ bool HostPrinter::append_to_file(const char* bytes, std::size_t n) {
         if (file_fd_ < 0) return false;
         struct stat st {};
         file_start_ = fstat(file_fd_, &st) == 0 ? st.st_size : -1;
+        file_written_ = 0;
     }
     std::size_t done = 0;
     while (done < n) {
@@ -231,16 +240,14 @@ bool HostPrinter::append_to_file(const char* bytes, std::size_t n) {
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             failure_ = std::string("PRINTER.TXT cannot be written: ") + std::strerror(w < 0 ? errno : ENOSPC);
-            // A job told as not printed keeps nothing in the file (cut
-            // back as far as it lets itself be).
-            if (file_start_ >= 0) {
-                const int cut = ftruncate(file_fd_, file_start_);
-                (void)cut;
-            }
+            // A job told as not printed keeps nothing in the file, where
+            // it can be cut back out.
+            cut_back_own_job(file_fd_, file_start_, file_written_);
             close_fd(file_fd_);
             return false;
         }
         done += static_cast<std::size_t>(w);
+        file_written_ += w;
     }
     return true;
 }

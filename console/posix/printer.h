@@ -21,6 +21,12 @@ namespace con {
 // ends the program ends it too.
 extern volatile sig_atomic_t g_spooler_group;
 
+// Cuts a job that failed back out of PRINTER.TXT (open as `fd`, `start`
+// bytes long when the job began, `written` bytes written by it), but only
+// while the file holds exactly that: true when it was cut.
+// Async-signal-safe.
+bool cut_back_own_job(int fd, off_t start, off_t written);
+
 // How long a spooler is waited for.
 struct SpoolerLimits {
     long stall_ms = 2000;    // taking nothing for this long, it is stuck
@@ -74,6 +80,7 @@ private:
     int output_fd_ = -1;          // what the spooler writes, kept for its message
     int file_fd_ = -1;            // PRINTER.TXT while a job is written to it
     off_t file_start_ = -1;       // its length before the job, -1: not known
+    off_t file_written_ = 0;      // the bytes the job has written to it
 };
 
 }  // namespace con
