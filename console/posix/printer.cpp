@@ -273,31 +273,51 @@ std::string HostPrinter::end_job() {
 }
 
 std::string HostPrinter::wait_for_spooler() {
-    const long start = now_ms();
-    int status = 0;
-    for (;;) {
-        const pid_t r = waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) break;
-        if (r < 0 && errno != EINTR) {
-            pid_ = -1;
-            g_spooler_group = 0;
-            return {};
-        }
-        if (now_ms() - start >= limits_.finish_ms) {
-            // Given up: it must not print later.
-            end_spooler();
-            const long seconds = (limits_.finish_ms + 999) / 1000;
-            return name_ + " did not finish within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-        }
-        sleep_ms(2);
+    if (!spooler_ends_within(limits_.finish_ms)) {
+        // Given up: it must not print later.
+        end_spooler();
+        const long seconds = (limits_.finish_ms + 999) / 1000;
+        return name_ + " did not finish within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
     }
-    pid_ = -1;
-    g_spooler_group = 0;
+    const int status = reap_spooler();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     const std::string own = first_message_line(output_fd_);
     if (!own.empty()) return own.rfind(name_, 0) == 0 ? own : name_ + ": " + own;
     if (WIFSIGNALED(status)) return name_ + " was ended by signal " + std::to_string(WTERMSIG(status));
     return name_ + " ended with status " + std::to_string(WEXITSTATUS(status));
+}
+
+// True once the spooler has ended (or is no child of ours to wait for),
+// within `ms`.  It is left unreaped: while it is a zombie its process
+// group's number stays its own, so that the group can still be signalled.
+bool HostPrinter::spooler_ends_within(long ms) {
+    const long start = now_ms();
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+            if (errno != EINTR) return true;
+        } else if (info.si_pid == pid_) {
+            return true;
+        }
+        if (now_ms() - start >= ms) return false;
+        sleep_ms(2);
+    }
+}
+
+// Reaps the ended spooler and gives its status (0 when there was none to
+// reap).  Its group is forgotten first: once it is reaped another process
+// may take the number, which a signal's handler must not end.
+int HostPrinter::reap_spooler() {
+    g_spooler_group = 0;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0) {
+        if (errno != EINTR) {
+            status = 0;
+            break;
+        }
+    }
+    pid_ = -1;
+    return status;
 }
 
 // Ends the spooler with every process of its group: SIGTERM, a grace for
@@ -308,20 +328,14 @@ std::string HostPrinter::wait_for_spooler() {
 void HostPrinter::end_spooler() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGTERM);
-    const long start = now_ms();
-    siginfo_t info{};
-    while (now_ms() - start < limits_.grace_ms) {
-        info.si_pid = 0;
-        if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR)
-            break;
-        if (info.si_pid == pid_) break;
-        sleep_ms(5);
-    }
+    spooler_ends_within(limits_.grace_ms);
     kill(-pid_, SIGKILL);
-    const long killed = now_ms();
-    while (waitpid(pid_, nullptr, WNOHANG) == 0 && now_ms() - killed < limits_.grace_ms) sleep_ms(2);
-    pid_ = -1;
+    if (spooler_ends_within(limits_.grace_ms)) {
+        reap_spooler();
+        return;
+    }
     g_spooler_group = 0;
+    pid_ = -1;
 }
 
 void HostPrinter::close() {

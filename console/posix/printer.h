@@ -65,6 +65,8 @@ private:
     bool send(const char* bytes, std::size_t n);
     bool append_to_file(const char* bytes, std::size_t n);
     std::string wait_for_spooler();
+    bool spooler_ends_within(long ms);
+    int reap_spooler();
     void end_spooler();
 
     std::string folder_;
