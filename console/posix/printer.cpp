@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -99,9 +100,29 @@ int open_printer_file(const std::string& path, std::string& why) {
     return fd;
 }
 
+// The PRINTER.TXT job being written now, for a signal that ends the
+// program while it is.  Lock-free atomics: a handler may read them.
+std::atomic<int> g_file_job_fd{-1};        // -1: none
+std::atomic<off_t> g_file_job_start{-1};   // the file's length before the job
+// What the job will have written once the write under way is whole: set
+// before it, so that a signal delivered as the write returns finds the
+// file as the job made it.
+std::atomic<off_t> g_file_job_written{0};
+#ifdef __linux__
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<off_t>::is_always_lock_free,
+              "a signal handler reads them");
+#endif
+
 }  // namespace
 
 volatile sig_atomic_t g_spooler_group = 0;
+
+void abandon_print_job() {
+    const pid_t group = g_spooler_group;
+    if (group > 0) kill(-group, SIGKILL);
+    const int fd = g_file_job_fd.load();
+    if (fd >= 0) cut_back_own_job(fd, g_file_job_start.load(), g_file_job_written.load());
+}
 
 bool cut_back_own_job(int fd, off_t start, off_t written) {
     // Without a lock another program may write the file too: anything but
@@ -233,23 +254,34 @@ bool HostPrinter::append_to_file(const char* bytes, std::size_t n) {
         struct stat st {};
         file_start_ = fstat(file_fd_, &st) == 0 ? st.st_size : -1;
         file_written_ = 0;
+        g_file_job_start = file_start_;
+        g_file_job_written = 0;
+        g_file_job_fd = file_fd_;
     }
     std::size_t done = 0;
     while (done < n) {
+        g_file_job_written = file_written_ + static_cast<off_t>(n - done);
         const ssize_t w = ::write(file_fd_, bytes + done, n - done);
+        if (w > 0) file_written_ += w;
+        g_file_job_written = file_written_;
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             failure_ = std::string("PRINTER.TXT cannot be written: ") + std::strerror(w < 0 ? errno : ENOSPC);
             // A job told as not printed keeps nothing in the file, where
             // it can be cut back out.
             cut_back_own_job(file_fd_, file_start_, file_written_);
-            close_fd(file_fd_);
+            close_file();
             return false;
         }
         done += static_cast<std::size_t>(w);
-        file_written_ += w;
     }
     return true;
+}
+
+// The job's file is closed: a signal from here on has nothing to cut.
+void HostPrinter::close_file() {
+    if (file_fd_ >= 0 && file_fd_ == g_file_job_fd) g_file_job_fd = -1;
+    close_fd(file_fd_);
 }
 
 std::string HostPrinter::end_job() {
@@ -266,7 +298,7 @@ std::string HostPrinter::end_job() {
     close_fd(pipe_fd_);
     close_fd(output_fd_);
     // Opened again by the next job: the file may have been moved meanwhile.
-    close_fd(file_fd_);
+    close_file();
     std::string why = std::move(failure_);
     failure_.clear();
     return why;
@@ -340,7 +372,7 @@ void HostPrinter::end_spooler() {
 
 void HostPrinter::close() {
     if (in_job_) end_job();
-    close_fd(file_fd_);
+    close_file();
 }
 
 }  // namespace con

@@ -21,6 +21,12 @@ namespace con {
 // ends the program ends it too.
 extern volatile sig_atomic_t g_spooler_group;
 
+// From the handler of a signal that ends the program: the print job under
+// way is void.  Its spooler is ended with all its processes, and a job
+// being written to PRINTER.TXT is cut back out, as a failed one is.
+// Async-signal-safe.
+void abandon_print_job();
+
 // Cuts a job that failed back out of PRINTER.TXT (open as `fd`, `start`
 // bytes long when the job began, `written` bytes written by it), but only
 // while the file holds exactly that: true when it was cut.
@@ -64,6 +70,7 @@ private:
     bool flush();
     bool send(const char* bytes, std::size_t n);
     bool append_to_file(const char* bytes, std::size_t n);
+    void close_file();
     std::string wait_for_spooler();
     bool spooler_ends_within(long ms);
     int reap_spooler();

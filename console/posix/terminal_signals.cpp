@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/posix/printer.h"   // g_spooler_group
+#include "console/posix/printer.h"   // abandon_print_job
 
 namespace con {
 
@@ -54,15 +54,10 @@ void restore_from_handler() {
     if (g_have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
 }
 
-// A print job cut short by the program's end must not print in part: its
-// spooler goes with the program.
-void end_spooler_from_handler() {
-    if (g_spooler_group > 0) kill(-g_spooler_group, SIGKILL);
-}
-
 void on_terminate(int sig) {
     restore_from_handler();
-    end_spooler_from_handler();
+    // A print job cut short by the program's end must not print in part.
+    abandon_print_job();
     _exit(128 + sig);
 }
 
@@ -70,7 +65,7 @@ void on_crash(int sig) {
     // SA_RESETHAND has put the default action back: re-raising it gives the
     // usual core dump and exit status.
     restore_from_handler();
-    end_spooler_from_handler();
+    abandon_print_job();
     raise(sig);
 }
 
@@ -80,7 +75,7 @@ void on_crash(int sig) {
 void on_file_limit(int sig, siginfo_t* info, void*) {
     if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
     restore_from_handler();
-    end_spooler_from_handler();
+    abandon_print_job();
     signal(sig, SIG_DFL);
     raise(sig);
 }

@@ -1,12 +1,21 @@
-// What the terminal's signal handlers write: the reset sequence, found
-// whole by a signal whenever it comes, even while a new one is made.
+// What the terminal's signal handlers do: the reset sequence is found
+// whole by a signal whenever it comes, even while a new one is made, and a
+// signal that ends the program leaves nothing of a print job in the file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 
+#include "console/posix/printer.h"
 #include "console/posix/terminal_signals.h"
 
 namespace {
@@ -48,6 +57,47 @@ TEST(TerminalSignals, AHandlerFindsTheResetSequenceWhole) {
     EXPECT_GE(g_looks, 2000) << "too few signals came to tell";
     EXPECT_EQ(g_partial, 0) << "a handler found part of a reset sequence";
     EXPECT_EQ(con::published_reset(), "");
+}
+
+// A signal that ends the program in the middle of a PRINTER.TXT job cuts
+// the job back out, unless another program wrote the file meanwhile.
+TEST(TerminalSignals, AnEndInTheMiddleOfAPrintJobLeavesNothingOfIt) {
+    char tmpl[] = "/tmp/signals-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl, file = dir + "/PRINTER.TXT";
+    const std::string chunk(64 * 1024, 'j');   // handed on at once
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"alone", [] {}, "earlier job\r\n"},
+        {"another program appends", [&] { std::ofstream(file, std::ios::app) << "other\n"; },
+         "earlier job\r\n" + chunk + "other\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::trunc) << "earlier job\r\n";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            con::install_signal_handlers();
+            con::HostPrinter p(dir);
+            if (!p.open(dir + "/nobin") || !p.write(chunk)) _exit(1);
+            c.meanwhile();
+            ::raise(SIGTERM);
+            _exit(2);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream got;
+        got << in.rdbuf();
+        EXPECT_EQ(got.str(), c.kept);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
