@@ -296,7 +296,10 @@ std::size_t InFile::read_row(char* out, std::size_t max) {
 }
 
 std::size_t InFile::read_line(char* out, std::size_t max) {
-    if (in_rows()) return read_row(out, max);
+    return in_rows() ? read_row(out, max) : read_whole_line(out, max);
+}
+
+std::size_t InFile::read_whole_line(char* out, std::size_t max) {
     std::size_t stored = 0;
     for (;;) {
         if (pos_ == len_ && !fill()) return stored;
@@ -334,12 +337,19 @@ std::size_t InFile::read_line(char* out, std::size_t max) {
 }
 
 std::string InFile::read_line_bytes(std::size_t max) {
+    // No character takes more than four bytes, so that many are enough for
+    // `max` of them; the rest of a long line is passed over unkept.
+    const std::size_t keep = encoding_ == TextEncoding::utf8 ? 4 * max : max;
     std::string line;
-    for (int c = peek_byte(); c >= 0 && !ends_text(static_cast<unsigned char>(c)); c = peek_byte()) {
+    int c = peek_byte();
+    for (; c >= 0 && !ends_text(static_cast<unsigned char>(c)) && line.size() < keep; c = peek_byte()) {
         line += static_cast<char>(c);
         read_byte();
     }
-    pass_line_end();
+    if (c >= 0 && !ends_text(static_cast<unsigned char>(c)))
+        read_whole_line(nullptr, 0);
+    else
+        pass_line_end();
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     line.resize(encoding_ == TextEncoding::utf8 ? utf8_prefix_bytes(bytes, line.size(), max)
                                                 : std::min(line.size(), max));
