@@ -295,6 +295,24 @@ std::size_t InFile::read_row(char* out, std::size_t max) {
     return d.stored;
 }
 
+void InFile::skip_row() {
+    while (len_ - pos_ < kRowLookahead && fill(len_ - pos_)) {
+    }
+    // A line of no more bytes than the row has columns, and no tab, is
+    // one row whatever its characters: found by its end alone.
+    const unsigned char* const start = buf_ + pos_;
+    const unsigned char* const stop = std::min<const unsigned char*>(buf_ + len_, start + row_width_ + 1);
+    const unsigned char* const line_end = find_text_end(start, stop);
+    if (line_end != stop && !std::memchr(start, '\t', static_cast<std::size_t>(line_end - start))) {
+        pos_ = static_cast<std::size_t>(line_end - buf_);
+        pass_line_end();
+        return;
+    }
+    const Row row = utf8_row(start, buf_ + len_, row_width_);
+    pos_ += row.used;
+    if (row.line_ends) pass_line_end();
+}
+
 std::size_t InFile::read_line(char* out, std::size_t max) {
     return in_rows() ? read_row(out, max) : read_whole_line(out, max);
 }
@@ -359,7 +377,7 @@ std::string InFile::read_line_bytes(std::size_t max) {
 std::uint64_t InFile::skip_lines(std::uint64_t n) {
     if (in_rows()) {
         std::uint64_t done = 0;
-        for (; done < n && !at_end(); ++done) read_row(nullptr, 0);
+        for (; done < n && !at_end(); ++done) skip_row();
         return done;
     }
     static const Scan scan = choose_scan();
