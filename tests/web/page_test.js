@@ -277,3 +277,24 @@ test('a program waiting for a key uses next to no CPU', async () => {
     await page.close();
   }
 });
+
+// ---- the server -------------------------------------------------------------
+
+test('./run web\'s server sends the files compressed and refuses a bad PORT', async () => {
+  const page = await browser.newPage();
+  const encodings = {};
+  page.on('response', async (r) => { encodings[new URL(r.url()).pathname] = (await r.allHeaders())['content-encoding']; });
+  await page.goto(SITE + '#melodeck');
+  await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck over gzip');
+  for (const file of ['/', '/page.js', '/programs.js', '/programs.wasm']) assert.equal(encodings[file], 'gzip', file);
+  await page.close();
+  const web = path.join(__dirname, '..', '..', 'tools', 'web.sh');
+  for (const port of ['abc', '99999', '0', '-1']) {
+    let failure = null;
+    try {
+      execFileSync(web, ['serve'], { env: { ...process.env, PORT: port }, stdio: 'pipe', timeout: 10000 });
+    } catch (e) { failure = e; }
+    assert.equal(failure && failure.status, 2, `PORT=${port}`);
+    assert.match(failure.stderr.toString(), /PORT must be a number from 1 to 65535/);
+  }
+});
