@@ -18,6 +18,7 @@ const field = $('field');
 // What tests read: the state, the exit code, the tones, the prints.
 const pcPage = window.pcPage = {
   state: 'start', program: null, exitCode: null, tones: [], prints: [], audio: 'off',
+  lateFrames: 0,   // the most frames by which the worklet played a change late
   mirrorText() {
     return [...$('mirror').children].map((row) => row.textContent + '\n').join('');
   },
@@ -144,6 +145,7 @@ async function startAudio() {
       numberOfInputs: 0, outputChannelCount: [1], processorOptions: { wasm: bytes },
     });
     node.connect(audio.ctx.destination);
+    node.port.onmessage = (e) => { pcPage.lateFrames = Math.max(pcPage.lateFrames, e.data.late); };
     audio.node = node;
     await audio.ctx.resume();
     pcPage.audio = audio.ctx.state;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/platform/platform.h"
+#include "console/web/program_clock.h"
 #include "console/web/screen_painter.h"
 #include "console/web/sound_clock.h"
 
@@ -38,10 +39,12 @@ private:
     // Keys the page has taken since the last look go into the key buffer;
     // true when any came.
     bool take_keys();
-    // Runs the sound ticks that sound time has reached, none past `limit`.
-    void drive_sound(Time limit = ~Time{0});
-    // Suspends the program for `wait` (kForever: no limit), ended early by a
-    // key when wake_on_key.
+    // The page's clock (performance.now()).
+    static Time page_now();
+    // Runs the sound ticks that program time `upto` has reached.
+    void drive_sound(Time upto);
+    // Suspends the program for `wait` of the page's clock (kForever: no
+    // limit), ended early by a key when wake_on_key.
     void sleep(Time wait, bool wake_on_key);
     // How long an empty poll waits for a key.
     Time poll_pause(Time now) const;
@@ -50,10 +53,11 @@ private:
     ScreenPainter painter_;
     std::vector<float> ops_;
     std::vector<int> rows_;
+    ProgramClock program_clock_;
     SoundClock clock_;
     std::uint64_t ticks_done_ = 0;
     bool in_tick_ = false;
-    Time tick_at_ = 0;               // sound time of the tick being run
+    Time tick_at_ = 0;               // program time of the tick being run
     Time quiet_since_ = 0;           // the last key or change of the screen
     Time last_yield_ = 0;            // when the browser last had its turn
     Time last_drive_ = 0;            // when the player's ticks last ran

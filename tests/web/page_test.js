@@ -24,7 +24,8 @@ before(async () => {
 after(async () => { if (browser) await browser.close(); });
 
 // A headless run of `program` with `keys`: its screens (its `shot`s, then
-// the last one), and with `sound` its tone log as [microseconds, hz].
+// the last one), and with `sound` its tone log as [microseconds, hz] and
+// the shots' moments in microseconds.
 function headless(program, keys, { dir, sound = false } = {}) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
   const args = [program, '--keys', keys, '--screen', path.join(tmp, 'screen'), '--sound', path.join(tmp, 'sound'),
@@ -38,7 +39,8 @@ function headless(program, keys, { dir, sound = false } = {}) {
   const read = (name) => fs.readFileSync(path.join(tmp, name), name === 'printer' ? 'latin1' : 'utf8');
   const shots = read('screen').split(/^=== shot \d+ at \d+ ms\n/m).slice(1);
   const log = read('sound').trim();
-  const result = { shots, printer: read('printer'), tones: log ? log.split('\n').map((l) => l.split(' ').map(Number)) : [] };
+  const times = [...read('screen').matchAll(/^=== shot \d+ at (\d+) ms$/gm)].map((m) => Number(m[1]) * 1000);
+  const result = { shots, times, printer: read('printer'), tones: log ? log.split('\n').map((l) => l.split(' ').map(Number)) : [] };
   fs.rmSync(tmp, { recursive: true });
   return sound ? result : shots;
 }
@@ -166,12 +168,12 @@ test('the tone log matches the headless runner\'s for the same keys', async () =
     got = await page.evaluate(() => pcPage.tones);
   }
   assert.deepEqual(got.map((t) => t[1]), want.map((t) => t[1]), 'the same tones in the same order');
-  // Each tone sounds as long as headless has it, to the sound tick (the
+  // Each tone sounds as long as headless has it, to 1 ms (the
   // gaps between the notes are the user's).
   for (let i = 0; i + 1 < want.length; ++i) {
     if (want[i][1] === 0) continue;
     const length = (log) => log[i + 1][0] - log[i][0];
-    assert.ok(Math.abs(length(got) - length(want)) <= 1800,
+    assert.ok(Math.abs(length(got) - length(want)) <= 1000,
       `tone ${i} (${want[i][1]} Hz): ${length(got)} us on the page, ${length(want)} us headless`);
   }
   await page.close();
@@ -201,8 +203,11 @@ test('the notes sound through Web Audio at their pitch and length', async () => 
   });
   const note = tones.slice(before).find((t) => t[1] > 0);
   const end = tones.slice(before).find((t) => t[0] > note[0] && t[1] === 0);
-  const first = samples.findIndex((v) => Math.abs(v) > 0.01);
-  const last = samples.length - 1 - [...samples].reverse().findIndex((v) => Math.abs(v) > 0.01);
+  // The note from where it reaches half its loudness to where it falls
+  // below it: the synthesiser's ramps at its two ends take alike.
+  const half = Math.max(...samples.map(Math.abs)) / 2;
+  const first = samples.findIndex((v) => Math.abs(v) > half);
+  const last = samples.length - 1 - [...samples].reverse().findIndex((v) => Math.abs(v) > half);
   assert.ok(first >= 0, 'the note was heard');
   // The pitch from the whole periods between the first and last upward
   // zero crossings.
@@ -212,7 +217,103 @@ test('the notes sound through Web Audio at their pitch and length', async () => 
   const seconds = (last - first) / rate;
   assert.ok(Math.abs(hz - note[1]) / note[1] < 0.03, `heard ${hz.toFixed(1)} Hz for the ${note[1]} Hz note`);
   const lengthMs = (end[0] - note[0]) / 1000;
-  assert.ok(Math.abs(seconds * 1000 - lengthMs) < 6, `heard ${(seconds * 1000).toFixed(1)} ms of a ${lengthMs} ms note`);
+  assert.ok(Math.abs(seconds * 1000 - lengthMs) <= 1, `heard ${(seconds * 1000).toFixed(2)} ms of a ${lengthMs} ms note`);
+  assert.ok(await page.evaluate(() => pcPage.lateFrames) <= 48, 'the worklet played every change within 1 ms of its frame');
+  await page.close();
+});
+
+// ---- timing ----------------------------------------------------------------
+
+// The page's tones from index `from` on, once `count` of them have come.
+async function tonesFrom(page, from, count, timeout = 15000) {
+  await page.waitForFunction(([f, n]) => pcPage.tones.length >= f + n, [from, count], { timeout });
+  return (await page.evaluate(() => pcPage.tones)).slice(from, from + count);
+}
+
+// Every tone of `got` starts and lasts as in `want` to 1 ms, counted from
+// the first of each.
+function sameTiming(got, want, what) {
+  assert.deepEqual(got.map((t) => t[1]), want.map((t) => t[1]), `${what}: the same tones in the same order`);
+  for (let i = 0; i < want.length; ++i) {
+    const at = got[i][0] - got[0][0], wanted = want[i][0] - want[0][0];
+    assert.ok(Math.abs(at - wanted) <= 1000, `${what}: tone ${i} (${want[i][1]} Hz) at ${at} us, headless ${wanted} us`);
+  }
+}
+
+// Starts audio with a click, so that the worklet plays what follows.
+async function withAudio(page) {
+  await page.click('#field');
+  await page.waitForFunction(() => pcPage.audio === 'running', null, { timeout: 5000 });
+}
+
+test('vermo\'s sweeps, clicks and autoscroll keep the headless runner\'s time', async () => {
+  const dir = { dir: SAMPLE_BOOK, sound: true };
+  const startUp = headless('vermo', '+1000', dir).tones;
+  const menu = headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0];
+  const page = await open('vermo');
+  sameTiming(await tonesFrom(page, 0, startUp.length), startUp, 'the start-up sweep');
+  await expectScreen(page, menu, 'vermo menu');
+  await withAudio(page);
+  // The chapter's sweep, then its key click.
+  const opened = headless('vermo', '+1000 Enter +1500', dir).tones.slice(startUp.length);
+  let from = await page.evaluate(() => pcPage.tones.length);
+  await type(page, ['Enter']);
+  sameTiming(await tonesFrom(page, from, opened.length), opened, 'the chapter-open sweep');
+  const clicked = headless('vermo', '+1000 Enter +1500 Down +500', dir).tones.slice(startUp.length + opened.length);
+  await page.waitForTimeout(300);
+  from = await page.evaluate(() => pcPage.tones.length);
+  await type(page, ['ArrowDown']);
+  sameTiming(await tonesFrom(page, from, clicked.length), clicked, 'the key click');
+  // Autoscroll at four speeds: a line starts with its click (300 Hz
+  // first), so the clicks' spacing is the lines' pace.
+  const speeds = [['9', 2000], ['8', 2000], ['6', 2000], ['3', 3700]];
+  const script = speeds.map(([d, ms]) => `shot "${d}" +${ms}`).join(' ') + ' shot';
+  const want = headless('vermo', '+1000 Enter +1500 Down +500 ' + script, dir);
+  const lineStarts = (tones, from, to) => tones.filter((t) => t[1] === 300 && t[0] >= from && t[0] < to).map((t) => t[0]);
+  const spacing = (starts) => starts.slice(1).map((t, i) => t - starts[i]);
+  const marks = [];
+  for (const [digit, ms] of speeds) {
+    marks.push(await page.evaluate(() => performance.now() * 1000));
+    await type(page, [digit]);
+    await page.waitForTimeout(ms);
+  }
+  marks.push(await page.evaluate(() => performance.now() * 1000));
+  await type(page, ['Escape']);
+  const got = await page.evaluate(() => pcPage.tones);
+  const origin = await page.evaluate(() => performance.timeOrigin);
+  for (let i = 0; i < speeds.length; ++i) {
+    const wanted = spacing(lineStarts(want.tones, want.times[i], want.times[i + 1])).slice(1);
+    const seen = spacing(lineStarts(got, marks[i], marks[i + 1])).slice(1);
+    const line = wanted[0];
+    assert.ok(wanted.every((x) => x === line), `headless keeps one pace at speed ${speeds[i][0]}`);
+    assert.ok(seen.length >= 1, `speed ${speeds[i][0]}: lines on the page`);
+    for (const x of seen) assert.ok(Math.abs(x - line) <= 1000, `speed ${speeds[i][0]}: a line took ${x} us, headless ${line} us`);
+    const mean = seen.reduce((a, b) => a + b, 0) / seen.length;
+    assert.ok(Math.abs(mean - line) / line <= 0.02, `speed ${speeds[i][0]}: ${(1e6 / mean).toFixed(2)} lines a second, headless ${(1e6 / line).toFixed(2)}`);
+  }
+  assert.ok(origin > 0);
+  assert.ok(await page.evaluate(() => pcPage.lateFrames) <= 48, 'the worklet played every change within 1 ms of its frame');
+  await page.close();
+});
+
+test('fretlark\'s Correct sweeps keep the headless runner\'s tones, with no gaps', async () => {
+  const steps = ['+8000', '"A" Enter +500', 'Space +500', 'Space +500', 'Space +500', 'Space +500', '"6" +4000',
+                 'Space +4000', 'Space +4000'];
+  const keysOf = { '"A" Enter': ['A', 'Enter'], Space: ['Space'], '"6"': ['6'] };
+  const script = steps.join(' ');
+  const before = headless('fretlark', script, { sound: true }).tones.length;
+  const want = headless('fretlark', script + ' "2" +4000', { sound: true }).tones.slice(before);
+  const page = await open('fretlark');
+  await withAudio(page);
+  for (let i = 0; i < steps.length; ++i) {
+    const shot = headless('fretlark', steps.slice(0, i + 1).join(' ') + ' shot')[0];
+    await expectScreen(page, shot, `fretlark step ${i + 1}`);
+    if (i + 1 < steps.length) await type(page, keysOf[steps[i + 1].replace(/ \+\d+$/, '')]);
+  }
+  const from = await page.evaluate(() => pcPage.tones.length);
+  await type(page, ['2']);
+  sameTiming(await tonesFrom(page, from, want.length), want, 'the Correct screen');
+  assert.ok(await page.evaluate(() => pcPage.lateFrames) <= 48, 'the worklet played every change within 1 ms of its frame');
   await page.close();
 });
 
