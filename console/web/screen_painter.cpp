@@ -60,9 +60,10 @@ void ScreenPainter::paint_cell(std::vector<float>& ops, int index, const Cell& c
     if (cursor) op(ops, PaintKind::Fill, colour(fg), x, y + kCursorTop, kCellWidth, kCursorHeight);
 }
 
-void ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<float>& ops, std::vector<int>& rows) {
+bool ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<float>& ops, std::vector<int>& rows) {
     const bool full = full_;
-    if (full || s.border() != drawn_border_) paint_border(ops, s.border());
+    bool changed = full || s.border() != drawn_border_;
+    if (changed) paint_border(ops, s.border());
     drawn_border_ = s.border();
     const bool flip = blink_shown != drawn_phase_;
     const int cursor =
@@ -76,7 +77,9 @@ void ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<flo
         blinking += c.blink();
         const bool text_changed = full || c.ch != was.ch;
         const bool cursor_here = cursor_moved && (i == cursor || i == cursor_index_);
-        if (full || !(c == was) || (c.blink() && flip) || cursor_here) paint_cell(ops, i, c, blink_shown, i == cursor);
+        const bool cell_changed = full || !(c == was) || cursor_here;
+        changed = changed || cell_changed;
+        if (cell_changed || (c.blink() && flip)) paint_cell(ops, i, c, blink_shown, i == cursor);
         if (text_changed && (rows.empty() || rows.back() != i / kCols + 1)) rows.push_back(i / kCols + 1);
         was = c;
     }
@@ -84,6 +87,7 @@ void ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<flo
     drawn_phase_ = blink_shown;
     cursor_index_ = cursor;
     full_ = false;
+    return changed;
 }
 
 std::string ScreenPainter::row_text(const TextScreen& s, int row) {

@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/platform/console_state.h"
-#include "console/platform/poll_pause.h"
+#include "console/platform/poll_pause.h"  // kQuietAfter, empty_poll_pause
 #include "console/screen/cp437.h"
 #include "console/sound/host.h"
 
@@ -81,15 +81,17 @@ void WebPlatform::tone_changed(unsigned hz, unsigned divisor) {
                    static_cast<int>(divisor));
 }
 
-void WebPlatform::update_page() {
+bool WebPlatform::update_page() {
     const bool phase = (program_clock_.at(page_now()) / kBlinkHalfPeriod) % 2 == 0;
     ops_.clear();
     rows_.clear();
     if (page_take_repaint()) painter_.invalidate();
-    painter_.paint(screen(), phase, ops_, rows_);
+    const bool changed = painter_.paint(screen(), phase, ops_, rows_);
     if (!ops_.empty()) page_draw(ops_.data(), static_cast<int>(ops_.size()));
     for (int row : rows_) page_mirror(row, ScreenPainter::row_text(screen(), row).c_str());
     if (!rows_.empty()) quiet_since_ = program_clock_.at(page_now());
+    busy_since_poll_ = busy_since_poll_ || changed;
+    return changed;
 }
 
 bool WebPlatform::take_keys() {
@@ -100,6 +102,7 @@ bool WebPlatform::take_keys() {
         got = true;
     }
     if (got) quiet_since_ = program_clock_.at(page_now());
+    busy_since_poll_ = busy_since_poll_ || got;
     return got;
 }
 
@@ -146,7 +149,18 @@ void WebPlatform::pass_time(Time until, bool wake_on_key) {
     // An empty poll's pause is the page's own: it keeps to the page's clock.
     // Every other wait ends at its deadline in program time.
     const bool poll = wake_on_key && until <= t + kUnitsPerMs;
-    if (poll) until = t + poll_pause(t);
+    if (poll) {
+        // A loop of empty polls that has done nothing since the last one
+        // (no change on the screen, no other wait, no sound) after a quiet
+        // spell only waits for a key: the programs see no clock but their
+        // waits, so it waits for one alone, at no cost, as a key read does.
+        update_page();
+        const bool idle = !busy_since_poll_ && !sound_host::sounding() && t >= quiet_since_ + kQuietAfter;
+        busy_since_poll_ = sound_host::sounding();
+        until = idle ? kForever : t + poll_pause(t);
+    } else {
+        busy_since_poll_ = true;
+    }
     for (;;) {
         Time p = std::min(program_clock_.at(page_now()), until);
         drive_sound(p);
@@ -172,6 +186,9 @@ void WebPlatform::pass_time(Time until, bool wake_on_key) {
         }
         sleep(wake, wake_on_key);
         if (take_keys() && wake_on_key) {
+            // The player's grid is at the key's moment, so that a note the
+            // key plays starts there.
+            drive_sound(std::min(program_clock_.at(page_now()), until));
             update_page();
             return;
         }

@@ -35,7 +35,8 @@ public:
     void tone_changed(unsigned hz, unsigned divisor);
 
 private:
-    void update_page();
+    // Paints what changed; true when the screen did (more than the blink).
+    bool update_page();
     // Keys the page has taken since the last look go into the key buffer;
     // true when any came.
     bool take_keys();
@@ -63,6 +64,7 @@ private:
     Time last_drive_ = 0;            // when the player's ticks last ran
     int empty_checks_ = 0;           // key checks in a row with no wait between
     Time checks_since_ = 0;
+    bool busy_since_poll_ = true;    // a change, a key, a wait or a sound since the last empty poll
     std::string job_;                // the print job, as the download's text
 };
 

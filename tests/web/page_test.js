@@ -368,13 +368,14 @@ async function busyShare(page, seconds) {
 }
 
 test('a program waiting for a key uses next to no CPU', async () => {
-  // vermo's menu waits in a key read; melodeck's question polls.
+  // vermo's menu waits in a key read; melodeck's question polls, which
+  // after a quiet second waits for a key alone as a key read does.
   for (const [program, keys] of [['vermo', '+1000 shot'], ['melodeck', 'shot']]) {
     const page = await open(program);
     await expectScreen(page, headless(program, keys, { dir: SAMPLE_BOOK })[0], program + ' at its wait');
     await page.waitForTimeout(1500);   // past the busy second after the last change
     const share = await busyShare(page, 3);
-    assert.ok(share < 0.03, `${program}: the main thread was busy ${(share * 100).toFixed(2)}% of the time`);
+    assert.ok(share < 0.0025, `${program}: the main thread was busy ${(share * 100).toFixed(2)}% of the time`);
     await page.close();
   }
 });
