@@ -7,7 +7,6 @@
 
 const PROGRAMS = ['fretlark', 'melodeck', 'vermo'];
 const CANVAS_W = 736, CANVAS_H = 416;   // the 80 x 25 cells of 9 x 16 and the border
-const FONT = "'DejaVu Sans Mono', 'Liberation Mono', Consolas, monospace";
 const SOUND_HINT = 'click or press a key for sound';
 
 const $ = (id) => document.getElementById(id);
@@ -31,64 +30,22 @@ let compiled = null;     // the module's compiled code, shared by every run
 
 // ---- the screen -----------------------------------------------------------
 
-const hex = (rgb) => '#' + (rgb | 0).toString(16).padStart(6, '0');
-
-// Carries out the program's paint operations (console/web/screen_painter.h):
-// seven numbers each, the kind and a colour first.
-function draw(ops) {
-  ctx.save();
-  ctx.setTransform(scale, 0, 0, scale, 0, 0);
-  ctx.font = '14px ' + FONT;
-  ctx.textAlign = 'center';
-  ctx.lineWidth = 1.5;
-  ctx.lineCap = 'square';
-  let clipped = false;
-  for (let i = 0; i < ops.length; i += 7) {
-    const [kind, colour, a, b, c, d, e] = ops.subarray(i, i + 7);
-    switch (kind) {
-      case 0:   // a cell: what follows stays inside it
-        if (clipped) ctx.restore();
-        ctx.save();
-        ctx.beginPath();
-        ctx.rect(a, b, c, d);
-        ctx.clip();
-        clipped = true;
-        break;
-      case 1:
-        ctx.fillStyle = hex(colour);
-        ctx.fillRect(a, b, c, d);
-        break;
-      case 2:
-        ctx.globalAlpha = e;
-        ctx.fillStyle = hex(colour);
-        ctx.fillRect(a, b, c, d);
-        ctx.globalAlpha = 1;
-        break;
-      case 3:
-        ctx.fillStyle = hex(colour);
-        ctx.fillText(String.fromCodePoint(c), a, b);
-        break;
-      case 4:
-        ctx.strokeStyle = hex(colour);
-        ctx.beginPath();
-        ctx.moveTo(a, b);
-        ctx.lineTo(c, d);
-        ctx.stroke();
-        break;
-    }
-  }
-  if (clipped) ctx.restore();
-  ctx.restore();
-}
+// The program's paint operations, carried out as they come (web/canvas.js).
+function draw(ops) { paintOps(ctx, ops, scale); }
 
 // The field at the largest whole number of device pixels per canvas pixel
-// that fits the window, so that every cell has the same crisp size.
+// that fits the window, so that every cell has the same size.  A window
+// too small for one gets a fraction (drawn crisp as well: web/canvas.js),
+// down to READABLE CSS pixels per canvas pixel (a cell 6 pixels wide);
+// below that the page scrolls sideways.
+const READABLE = 2 / 3;
+
 function fit() {
   const dpr = window.devicePixelRatio || 1;
   const box = field.getBoundingClientRect();
   const room = Math.min((box.width || window.innerWidth) * dpr / CANVAS_W,
                         (box.height || window.innerHeight * 0.8) * dpr / CANVAS_H);
-  const s = room >= 1 ? Math.floor(room) : room;
+  const s = Math.max(room >= 1 ? Math.floor(room) : room, READABLE * dpr);
   if (s === scale && canvas.width === Math.round(CANVAS_W * s)) return;
   scale = s;
   // What the canvas shows, kept across the resize (which blanks it) until

@@ -317,6 +317,55 @@ test('fretlark\'s Correct sweeps keep the headless runner\'s tones, with no gaps
   await page.close();
 });
 
+// ---- the canvas --------------------------------------------------------------
+
+test('frames are continuous lines of one colour at every scale', async () => {
+  // [device pixel ratio, window width, device pixels per canvas pixel]:
+  // whole numbers where they fit, a fraction in a narrow window.
+  const cases = [[1, 1280, 1], [2, 1280, 2], [1.25, 1280, 1], [2.25, 400, 1.5], [1, 600, 600 / 736]];
+  const menu = headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0];
+  for (const [dpr, width, want] of cases) {
+    const context = await browser.newContext({ deviceScaleFactor: dpr, viewport: { width, height: 720 } });
+    const page = await context.newPage();
+    await page.goto(SITE + '#vermo');
+    await expectScreen(page, menu, 'vermo menu');
+    await page.waitForTimeout(100);
+    // The title box's top (row 3, columns 6-36: a double line) and its
+    // left side (rows 4-9, column 5): every device pixel column across
+    // the top, and every row down the side, is the same, of the frame's
+    // green and the box's blue alone.
+    const got = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const s = canvas.width / 736, px = (v) => Math.round(v * s);
+      const image = (x0, y0, x1, y1) => {
+        const d = canvas.getContext('2d').getImageData(px(x0), px(y0), px(x1) - px(x0), px(y1) - px(y0));
+        const at = (x, y) => { const i = 4 * (y * d.width + x); return (d.data[i] << 16) | (d.data[i + 1] << 8) | d.data[i + 2]; };
+        return { w: d.width, h: d.height, at };
+      };
+      const strip = (img, across) => {
+        const lines = [];
+        for (let i = 0; i < (across ? img.w : img.h); ++i) {
+          const line = [];
+          for (let j = 0; j < (across ? img.h : img.w); ++j) line.push(across ? img.at(i, j) : img.at(j, i));
+          lines.push(line.join(','));
+        }
+        return lines;
+      };
+      return { s, top: strip(image(8 + 5 * 9, 8 + 2 * 16, 8 + 36 * 9, 8 + 3 * 16), true),
+               side: strip(image(8 + 4 * 9, 8 + 3 * 16, 8 + 5 * 9, 8 + 9 * 16), false) };
+    });
+    const what = `device pixel ratio ${dpr}, window ${width}`;
+    assert.ok(Math.abs(got.s - want) < 0.01, `${what}: ${got.s} device pixels a canvas pixel`);
+    for (const [name, lines] of [['top', got.top], ['side', got.side]]) {
+      const odd = lines.findIndex((l) => l !== lines[0]);
+      assert.equal(odd, -1, `${what}: the box's ${name} differs at device pixel ${odd} of ${lines.length}`);
+      const colours = new Set(lines[0].split(',').map(Number));
+      assert.deepEqual([...colours].sort((x, y) => x - y), [0x0000aa, 0x55ff55], `${what}: the box's ${name} in two colours`);
+    }
+    await context.close();
+  }
+});
+
 // ---- files and printing ----------------------------------------------------
 
 test('vermo opens a book chosen from the disc and searches it', async () => {
