@@ -18,6 +18,7 @@ const field = $('field');
 const pcPage = window.pcPage = {
   state: 'start', program: null, exitCode: null, tones: [], prints: [], audio: 'off',
   lateFrames: 0,   // the most frames by which the worklet played a change late
+  announcements: [],   // [time, text] of what the live region said
   mirrorText() {
     return [...$('mirror').children].map((row) => row.textContent + '\n').join('');
   },
@@ -66,16 +67,9 @@ function fit() {
   }
 }
 
-function setMirrorRow(row, text) {
-  const rows = $('mirror').children;
-  if (rows[row - 1]) rows[row - 1].textContent = text;
-}
-
-function resetMirror() {
-  const mirror = $('mirror');
-  mirror.textContent = '';
-  for (let r = 0; r < 25; ++r) mirror.appendChild(document.createElement('div'));
-}
+// The screen's text for screen readers (web/announcer.js).
+const announcer = new Announcer($('mirror'), $('announce'),
+                                (text) => pcPage.announcements.push([performance.now(), text]));
 
 // ---- sound ----------------------------------------------------------------
 
@@ -148,7 +142,8 @@ function pageInterface(r) {
     audioSeconds: () => (audioRunning() ? audio.ctx.currentTime : -1),
     audioRate: () => (audio ? audio.ctx.sampleRate : 48000),
     draw: (ops) => { if (r === run) draw(ops); },
-    mirror: (row, text) => { if (r === run) setMirrorRow(row, text); },
+    mirror: (row, text) => { if (r === run) announcer.row(row, text); },
+    mark: (row, text) => { if (r === run) announcer.mark(row, text); },
     nextKey: () => (r.keys.length ? r.keys.shift() : -1),
     takeRepaint: () => { const was = r.repaint; r.repaint = false; return was ? 1 : 0; },
     sound: (frame, divisor) => {
@@ -200,11 +195,11 @@ function start(name) {
   $('run').hidden = false;
   $('again').hidden = true;
   document.title = name;
-  resetMirror();
+  announcer.reset();
   fit();
   ctx.fillStyle = '#000';
   ctx.fillRect(0, 0, canvas.width, canvas.height);
-  Object.assign(pcPage, { state: 'running', program: name, exitCode: null, tones: [], prints: [] });
+  Object.assign(pcPage, { state: 'running', program: name, exitCode: null, tones: [], prints: [], announcements: [] });
   status(audioRunning() ? '' : SOUND_HINT);
 
   const r = { name, keys: [], waiter: null, repaint: true, stopped: false, module: null };
@@ -268,6 +263,7 @@ function toModule(m, text) {
 
 function pushKey(code) {
   run.keys.push(code);
+  announcer.key();
   run.wake();
 }
 
@@ -299,6 +295,7 @@ field.addEventListener('paste', (e) => {
   const n = m._web_paste();
   const at = m._web_pasted() >> 2;
   for (let i = 0; i < n; ++i) run.keys.push(m.HEAP32[at + i] | 512);
+  announcer.key();
   run.wake();
 });
 

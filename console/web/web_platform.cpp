@@ -17,6 +17,7 @@ EM_JS(double, page_audio_seconds, (), { return Module.page.audioSeconds(); });
 EM_JS(int, page_audio_rate, (), { return Module.page.audioRate(); });
 EM_JS(void, page_draw, (const float* ops, int count), { Module.page.draw(HEAPF32.subarray(ops >> 2, (ops >> 2) + count)); });
 EM_JS(void, page_mirror, (int row, const char* text), { Module.page.mirror(row, UTF8ToString(text)); });
+EM_JS(void, page_mark, (int row, const char* text), { Module.page.mark(row, UTF8ToString(text)); });
 EM_JS(int, page_next_key, (), { return Module.page.nextKey(); });
 EM_JS(int, page_take_repaint, (), { return Module.page.takeRepaint(); });
 EM_JS(void, page_sound, (double frame, int divisor), { Module.page.sound(frame, divisor); });
@@ -89,6 +90,8 @@ bool WebPlatform::update_page() {
     const bool changed = painter_.paint(screen(), phase, ops_, rows_);
     if (!ops_.empty()) page_draw(ops_.data(), static_cast<int>(ops_.size()));
     for (int row : rows_) page_mirror(row, ScreenPainter::row_text(screen(), row).c_str());
+    for (const ScreenPainter::Mark& m : painter_.marks())
+        page_mark(m.row, ScreenPainter::row_text(screen(), m.row, m.from, m.to).c_str());
     if (!rows_.empty()) quiet_since_ = program_clock_.at(page_now());
     busy_since_poll_ = busy_since_poll_ || changed;
     return changed;

@@ -204,6 +204,39 @@ TEST(ScreenPainter, FirstPaintIsWholeThenOnlyWhatChanged) {
     EXPECT_EQ(recoloured.ops[recoloured.ops.size() - kPaintStride + 1], static_cast<float>(kPcColours[14]));
 }
 
+TEST(ScreenPainter, AMovingBarMarksTheEntryItMovesTo) {
+    TextScreen s;
+    ScreenPainter p;
+    s.set_colours(7, 1);
+    for (int row = 3; row <= 6; ++row) {
+        s.move_cursor(row, 10);
+        s.write_text("entry " + std::to_string(row), false);
+    }
+    const auto bar = [&](int row, int fg, int bg) {
+        s.set_colours(fg, bg);
+        s.move_cursor(row, 10);
+        s.write_text("entry " + std::to_string(row), false);
+    };
+    bar(4, 0, 7);
+    paint(p, s);
+    // The bar from row 4 to row 5: the entry it reaches is marked, the one
+    // it leaves (now like its neighbours) is not; text is unchanged.
+    bar(4, 7, 1);
+    bar(5, 0, 7);
+    Painted moved = paint(p, s);
+    EXPECT_TRUE(moved.rows.empty());
+    ASSERT_EQ(p.marks().size(), 1u);
+    EXPECT_EQ(p.marks()[0].row, 5);
+    EXPECT_EQ(ScreenPainter::row_text(s, 5, p.marks()[0].from, p.marks()[0].to), "entry 5");
+    // A changed text is announced as a row, not as a mark.
+    bar(5, 7, 1);
+    s.set_colours(0, 7);
+    s.move_cursor(6, 10);
+    s.write_text("ENTRY 6", false);
+    paint(p, s);
+    EXPECT_TRUE(p.marks().empty());
+}
+
 TEST(ScreenPainter, FramesAsJoinedStrokesBlocksAsFills) {
     TextScreen s;
     ScreenPainter p;

@@ -317,6 +317,81 @@ test('fretlark\'s Correct sweeps keep the headless runner\'s tones, with no gaps
   await page.close();
 });
 
+// ---- screen readers ------------------------------------------------------------
+
+// The live region's text and the screen region's rows, as Chromium's
+// accessibility tree has them.
+async function spokenTree(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  await cdp.detach();
+  const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+  const prop = (n, name) => (n.properties || []).find((p) => p.name === name)?.value.value;
+  const text = (n) => n.role?.value === 'StaticText' ? n.name.value
+    : (n.childIds || []).map((id) => byId.get(id)).filter(Boolean).map(text).join('');
+  const live = nodes.filter((n) => prop(n, 'live') === 'polite' && prop(n, 'atomic') === true);
+  const region = nodes.find((n) => n.role?.value === 'region' && n.name?.value === 'The screen\'s text, row by row');
+  return {
+    live: live.length ? text(live[0]).trim() : null,
+    region: region && { live: prop(region, 'live'), focusable: prop(region, 'focusable'),
+                        rows: (region.childIds || []).map((id) => text(byId.get(id))) },
+  };
+}
+
+// Waits until the live region says something that `ok` accepts.
+async function expectSpoken(page, ok, what) {
+  let said = null;
+  for (const end = Date.now() + 5000; Date.now() < end;) {
+    said = (await spokenTree(page)).live;
+    if (said !== null && ok(said.replace(/\u00a0$/, ''))) return said;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`${what}: the screen reader hears ${JSON.stringify(said)}`);
+}
+
+test('a screen reader hears what a key changed, autoscroll\'s start and stop, and can read the whole screen', async () => {
+  const page = await open('vermo');
+  await expectScreen(page, headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0], 'vermo menu');
+  const plain = (row) => row.replace(/[\u2500-\u259f]/g, ' ').replace(/\s+/g, ' ').trim();
+  // The whole screen: a focusable region of 25 rows, not live.
+  const { region } = await spokenTree(page);
+  assert.ok(region, 'the screen region is in the tree');
+  assert.equal(region.live, undefined);
+  assert.equal(region.focusable, true);
+  assert.deepEqual(region.rows.map(plain), (await mirror(page)).split('\n').slice(0, 25).map(plain));
+  // The menu's bar moves: its new entry.
+  await type(page, ['ArrowDown']);
+  await expectSpoken(page, (s) => s === 'A guide to the reader\'s keys', 'the bar moved');
+  // A line down in a chapter: the new line.
+  const moved = headless('vermo', '+1000 Down +500 Enter +1500 Down +500 shot', { dir: SAMPLE_BOOK })[0].split('\n');
+  await type(page, ['Enter']);
+  await expectSpoken(page, (s) => s.startsWith('A GUIDE TO THE READER'), 'the chapter opened');
+  await type(page, ['ArrowDown']);
+  await expectSpoken(page, (s) => s === plain(moved[23]), 'a line down');
+  // A search: its prompt, then what it found.
+  await type(page, ['s']);
+  await expectSpoken(page, (s) => s === 'What are you looking for?', 'the search\'s prompt');
+  await page.keyboard.type('nothing like this');
+  await type(page, ['Enter']);
+  await expectSpoken(page, (s) => s.startsWith('Nothing found.'), 'the search\'s result');
+  await type(page, ['Space']);
+  // Autoscroll: its start, then nothing until it stops.
+  await page.waitForTimeout(1000);
+  const from = await page.evaluate(() => pcPage.announcements.length);
+  await type(page, ['Home', '8']);
+  await expectSpoken(page, (s) => s === 'The screen moves on by itself', 'autoscroll\'s start');
+  await page.waitForTimeout(2000);
+  await type(page, ['Space']);
+  await expectSpoken(page, (s) => s.startsWith('Stopped'), 'autoscroll\'s stop');
+  const said = (await page.evaluate(() => pcPage.announcements)).slice(from);
+  assert.deepEqual(said.map(([, s]) => s.split('.')[0]), ['The screen moves on by itself', 'Stopped'],
+    'while it scrolls, nothing else');
+  const all = await page.evaluate(() => pcPage.announcements.map(([t]) => t));
+  const gaps = all.slice(1).map((t, i) => Math.round(t - all[i]));
+  assert.ok(gaps.every((g) => g >= 395), `announcements 0.4 s apart at least: ${gaps} ms`);
+  await page.close();
+});
+
 // ---- the canvas --------------------------------------------------------------
 
 test('frames are continuous lines of one colour at every scale', async () => {
