@@ -3,7 +3,8 @@
 // (prose and tables, every line its own) and on a generated chapter (lines
 // that differ only in their numbers); then what autoscroll at speed 9 sends
 // a second and per page update.  Both programs run on pseudo-terminals of
-// 80x25 with TERM=xterm-256color.
+// 80x25 with TERM=xterm-256color; then the almanac again on xterm-256color,
+// screen, linux and vt100 at 80x25, 100x30 and 132x43.
 //
 //   bench_reader_bytes [DOWNS [PGDNS]]   (default 60 Downs, 12 PgDns)
 //
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/posix/run_real.h"
@@ -36,12 +38,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// A program on a pseudo-terminal of 80x25, its output counted.
+// The terminal the programs run on.
+struct Screen {
+    const char* term = "xterm-256color";
+    unsigned short rows = 25, cols = 80;
+};
+
+// A program on a pseudo-terminal, its output counted.
 class Subject {
 public:
-    explicit Subject(const std::function<void()>& child) {
-        pid_ = bench::fork_on_pty(master_, 25, 80);
+    explicit Subject(const std::function<void()>& child, Screen screen = {}) {
+        pid_ = bench::fork_on_pty(master_, screen.rows, screen.cols);
         if (pid_ == 0) {
+            setenv("TERM", screen.term, 1);
             child();
             _exit(127);
         }
@@ -166,10 +175,11 @@ void keys_side_by_side(const char* what, Subject& vermo, const char* vermo_key, 
                 ratio(ours.sum(), theirs.sum()));
 }
 
-void chapter_moves(const std::string& dir, int entry, const char* file, const char* title, int downs, int pgdns) {
+void chapter_moves(const std::string& dir, int entry, const char* file, const char* title, int downs, int pgdns,
+                   Screen screen = {}) {
     std::printf("%s, bytes per key (min / median / mean):\n", title);
-    Subject vermo([&] { run_vermo(dir); });
-    Subject less([&] { run_less(dir, file); });
+    Subject vermo([&] { run_vermo(dir); }, screen);
+    Subject less([&] { run_less(dir, file); }, screen);
     if (!open_in_vermo(vermo, entry)) {
         std::printf("  (vermo's menu did not come)\n");
         return;
@@ -212,6 +222,15 @@ int main(int argc, char** argv) {
     chapter_moves(dir, 2, "chapter.txt", "a generated chapter", downs, pgdns);
     autoscroll(dir, 1, "the sample almanac");
     autoscroll(dir, 2, "a generated chapter");
+    // The almanac on other terminal types and sizes (a third of the keys).
+    for (const char* term : {"xterm-256color", "screen", "linux", "vt100"}) {
+        for (const auto& [rows, cols] : {std::pair<unsigned short, unsigned short>{25, 80}, {30, 100}, {43, 132}}) {
+            const std::string title = std::string("the sample almanac on ") + term + " " + std::to_string(cols) +
+                                      " x " + std::to_string(rows);
+            chapter_moves(dir, 1, "almanac.txt", title.c_str(), std::max(1, downs / 3), std::max(1, pgdns / 2),
+                          {term, rows, cols});
+        }
+    }
     fs::remove_all(dir);
     return 0;
 }

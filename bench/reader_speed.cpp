@@ -19,6 +19,8 @@
 //   bench_reader_speed [--alone] [LINES...]   (default: 1000000 10000000)
 //
 // --alone: only the work alone, no terminal runs and no less.
+// --rows: UTF-8 chapters of 70 and of 150 characters a line (two rows on
+// the screen) beside each other, at 10,000,000 lines unless told.
 //
 // Each figure is the min and median of several runs.  A terminal run is
 // timed from the key written to the moment the terminal's screen (libvterm
@@ -72,18 +74,35 @@ void ratio(const char* what, const Figures& ours, const Figures& theirs) {
                 theirs.median() > 0 ? ours.median() / theirs.median() : 0.0);
 }
 
-std::string last_line_text(long lines) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%09ld  A line", lines);
+// The lines of a generated chapter: ASCII of about 70 characters, UTF-8
+// of as many (two of them of more than one byte), or UTF-8 of 150, which
+// the viewer (and less) shows in two rows: 80 characters up to a blank,
+// then 70 that begin with the line's number again.
+struct Shape {
+    const char* name;
+    const char* line;       // printf format of a line, its number the argument
+    const char* last_row;   // the start of the chapter's last row, its number the argument
+    const char* first_row;  // the start of its first row
+};
+const Shape kAscii = {"ASCII", "%09ld  A line of the generated chapter, of some sixty letters.\n", "%09ld  A line",
+                      "000000001  A line"};
+const Shape kUtf8 = {"UTF-8", "%09ld  A line of the generated ch\u00e4pter, of some sixty letters\u2026\n",
+                     "%09ld  A line", "000000001  A line"};
+const Shape kUtf8Long = {"UTF-8 of 150 characters",
+                         "%09ld  A longer line of the generated ch\u00e4pter, its first row of 80 letters\u2026 "
+                         "%09ld  and its second row, of 70 letters, as lines of prose go on.\n",
+                         "%09ld  and its second", "000000001  A longer line"};
+
+std::string last_line_text(const Shape& shape, long lines) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, shape.last_row, lines);
     return buf;
 }
-const char* const kFirstLine = "000000001  A line";
 
-// A book of one generated chapter; `sound` leaves the sound effects on;
-// `utf8`: its lines have the same number of characters, two of them of
-// more than one byte in UTF-8.  The chapter is on the disc when this
-// returns, so that its pages can be dropped.
-std::string make_book(long lines, bool sound, bool utf8 = false) {
+// A book of one generated chapter of lines of the shape; `sound` leaves the
+// sound effects on.  The chapter is on the disc when this returns, so that
+// its pages can be dropped.
+std::string make_book(long lines, bool sound, const Shape& shape = kAscii) {
     char tmpl[] = "/tmp/vermo-speed-XXXXXX";
     const char* dir = ::mkdtemp(tmpl);
     if (!dir) return {};
@@ -97,16 +116,13 @@ std::string make_book(long lines, bool sound, bool utf8 = false) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return {};
     std::string block;
-    char line[96];
+    char line[256];
     auto flush = [&] {
         if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) std::perror("write");
         block.clear();
     };
     for (long i = 1; i <= lines; ++i) {
-        const int n = std::snprintf(line, sizeof line,
-                                    utf8 ? "%09ld  A line of the generated ch\u00e4pter, of some sixty letters\u2026\n"
-                                         : "%09ld  A line of the generated chapter, of some sixty letters.\n",
-                                    i);
+        const int n = std::snprintf(line, sizeof line, shape.line, i, i);
         block.append(line, static_cast<std::size_t>(n));
         if (block.size() > (1u << 20)) flush();
     }
@@ -394,8 +410,9 @@ struct TerminalFigures {
     Figures v_first, v_second, v_search, l_fresh, l_warm, l_n, l_search;
 };
 
-void run_on_terminal(const std::string& dir, long lines, int runs) {
-    const std::string last = last_line_text(lines);
+TerminalFigures run_on_terminal(const std::string& dir, const Shape& shape, long lines, int runs) {
+    const std::string last = last_line_text(shape, lines);
+    const char* const kFirstLine = shape.first_row;
     TerminalFigures f;
     {
         Pty vermo([&] { run_vermo(dir); });
@@ -425,7 +442,7 @@ void run_on_terminal(const std::string& dir, long lines, int runs) {
         }
     }
     const auto less_at_end = [last](Pty& p) { return [&p, last] { return p.row_starts(24, last) && p.row_has(25, "(END)"); }; };
-    const auto less_at_top = [](Pty& p) { return [&p] { return p.row_starts(1, kFirstLine); }; };
+    const auto less_at_top = [kFirstLine](Pty& p) { return [&p, kFirstLine] { return p.row_starts(1, kFirstLine); }; };
     for (int i = 0; i < runs; ++i) {
         Pty less([&] { run_less(dir, true); });
         less.wait_until(less_at_top(less));
@@ -455,6 +472,7 @@ void run_on_terminal(const std::string& dir, long lines, int runs) {
     ratio("vermo first End / less -n G", f.v_first, f.l_n);
     ratio("vermo second End / warm less G", f.v_second, f.l_warm);
     ratio("vermo search / less search", f.v_search, f.l_search);
+    return f;
 }
 
 // CPU used over a few seconds: vermo autoscrolling at speed 9 and waiting
@@ -465,6 +483,7 @@ void idle_cpu() {
     Pty vermo([&] { run_vermo(dir); });
     Pty less([&] { run_less(dir, true); });
     vermo.wait_until([&] { return vermo.shows("Use arrow keys"); });
+    const char* const kFirstLine = kAscii.first_row;
     vermo.time_to("\r", [&] { return vermo.row_starts(1, kFirstLine) && vermo.row_starts(25, kStatus); }, "page");
     less.wait_until([&] { return less.row_starts(1, kFirstLine); });
     auto share = [](Pty& p) {
@@ -488,29 +507,62 @@ void idle_cpu() {
     std::filesystem::remove_all(dir);
 }
 
+// --rows: chapters of 70 and of 150 characters a line, in UTF-8, as they
+// are freshly written; the second's figures also as ratios to the first's.
+void compare_row_lengths(long lines, bool have_less) {
+    std::vector<AloneFigures> alone;
+    std::vector<TerminalFigures> terminal;
+    for (const Shape* shape : {&kUtf8, &kUtf8Long}) {
+        const std::string dir = make_book(lines, false, *shape);
+        if (dir.empty()) return;
+        std::printf("\nchapter of %ld lines of %s, %.1f MB, freshly written:\n", lines, shape->name,
+                    static_cast<double>(std::filesystem::file_size(dir + "/chapter.txt")) / 1e6);
+        const int runs = lines > 2'000'000 ? 5 : 9;
+        alone.push_back(run_alone(dir, lines, runs));
+        if (have_less) terminal.push_back(run_on_terminal(dir, *shape, lines, runs));
+        std::filesystem::remove_all(dir);
+    }
+    std::printf("\n%ld lines, 150 characters / 70 characters a line, min / median:\n", lines);
+    ratio("alone: End, the first time", alone[1].first, alone[0].first);
+    ratio("alone: End, the second time", alone[1].second, alone[0].second);
+    ratio("alone: search for a missing word", alone[1].search, alone[0].search);
+    if (terminal.size() < 2) return;
+    ratio("terminal: End, the first time", terminal[1].v_first, terminal[0].v_first);
+    ratio("terminal: End, the second time", terminal[1].v_second, terminal[0].v_second);
+    ratio("terminal: search for a missing word", terminal[1].v_search, terminal[0].v_search);
+    ratio("less: G, fresh", terminal[1].l_fresh, terminal[0].l_fresh);
+    ratio("less: search for a missing word", terminal[1].l_search, terminal[0].l_search);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<long> sizes;
-    bool alone = false;
+    bool alone = false, rows = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--alone") == 0) {
             alone = true;
+        } else if (std::strcmp(argv[i], "--rows") == 0) {
+            rows = true;
         } else {
             sizes.push_back(std::atol(argv[i]));
         }
     }
-    if (sizes.empty()) sizes = {1'000'000, 10'000'000};
+    if (sizes.empty()) sizes = rows ? std::vector<long>{10'000'000} : std::vector<long>{1'000'000, 10'000'000};
     const bool have_less = !alone && std::system("command -v less >/dev/null 2>&1") == 0;
     if (!alone && !have_less) std::printf("(less is not installed: no terminal runs)\n");
+    if (rows) {
+        for (long lines : sizes) compare_row_lengths(lines, have_less);
+        return 0;
+    }
     for (long lines : sizes) {
         std::vector<AloneFigures> alone_figures;   // ASCII, then UTF-8; as read back
-        for (const char* kind : {"ASCII", "UTF-8"}) {
-            const std::string dir = make_book(lines, false, kind[0] == 'U');
+        for (const Shape* shape : {&kAscii, &kUtf8}) {
+            const std::string dir = make_book(lines, false, *shape);
             if (dir.empty()) return 1;
             const std::string path = dir + "/chapter.txt";
-            std::printf("\nchapter of %ld lines of %s, %.1f MB\n", lines, kind,
+            std::printf("\nchapter of %ld lines of %s, %.1f MB\n", lines, shape->name,
                         static_cast<double>(std::filesystem::file_size(path)) / 1e6);
             const int runs = lines > 2'000'000 ? 5 : 9;
             for (const char* state : {"freshly written", "dropped from the page cache and read back"}) {
@@ -518,7 +570,7 @@ int main(int argc, char** argv) {
                 std::printf(" %s:\n", state);
                 AloneFigures f = run_alone(dir, lines, runs);
                 if (state[0] == 'd') alone_figures.push_back(std::move(f));
-                if (have_less) run_on_terminal(dir, lines, runs);
+                if (have_less) run_on_terminal(dir, *shape, lines, runs);
             }
             std::filesystem::remove_all(dir);
         }

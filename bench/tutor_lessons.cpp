@@ -27,7 +27,7 @@
 #include "console/console.h"
 #include "console/posix/run_real.h"
 #include "console/platform/platform.h"
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 #include "console/sound.h"
 #include "tutor/section5.h"
 #include "tutor/sections.h"

@@ -24,7 +24,7 @@
 
 #include "console/console.h"
 #include "console/posix/run_real.h"
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 #include "tutor/questions.h"
 #include "tutor/sections.h"
 #include "pty_child.h"

@@ -8,6 +8,8 @@
 #include "console/platform/console_state.h"
 #include "console/platform/platform.h"
 #include "console/screen/cp437.h"
+#include "console/sound.h"
+#include "console/sound/engine.h"
 #include "console/sound/host.h"
 
 namespace con {
@@ -195,6 +197,16 @@ void illegal_function_call() {
     write_text("Hit any key to return to system", true);
     if (read_key() == 0) read_key();
     end_program(5);
+}
+
+// The music routines report the sound queue's illegal calls here, so that
+// the sound layer never reaches up to the screen.
+void play_music(std::string_view music) {
+    if (!sound::queue_music(music)) illegal_function_call();
+}
+
+void play_tone(int frequency_hz, float duration_ticks) {
+    if (!sound::queue_tone(frequency_hz, duration_ticks)) illegal_function_call();
 }
 
 }  // namespace con

@@ -16,6 +16,7 @@
 // A read error after the open is kept (error()) and reads as the end.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/screen/utf8_text.h"
@@ -43,6 +44,14 @@ public:
     int read_byte();
     int peek_byte();
 
+    // Rows: with a width (up to kMaxRowWidth) a UTF-8 file's lines are read
+    // as rows of that many columns, as utf8_text.h wraps them, and each row
+    // is a line to every call below: read, skipped, counted, its offset
+    // told.  0, the width at each open, reads whole lines; a code page 437
+    // file is read in whole lines whatever the width.
+    void set_row_width(std::size_t columns) { row_width_ = columns < kMaxRowWidth ? columns : kMaxRowWidth; }
+    bool in_rows() const { return row_width_ > 0 && encoding_ == TextEncoding::utf8; }
+
     // Lines.  at_end(): the file has ended by the rules above.
     bool at_end();
     // Stores the first `max` characters of the next line in out[0..] and
@@ -50,6 +59,10 @@ public:
     // Line ends are found in the bytes, so decoding never moves them.
     std::size_t read_line(char* out, std::size_t max);
     void skip_line() { read_line(nullptr, 0); }
+    // The bytes of the next line's first `max` characters as the file holds
+    // them (a character of a UTF-8 file is all its bytes), the rest of the
+    // line skipped with its line end.  A name is looked up by these.
+    std::string read_line_bytes(std::size_t max);
     // Passes over the next n lines, as n skip_line() calls would, at the
     // speed of memory; returns how many there were (fewer at the end).
     std::uint64_t skip_lines(std::uint64_t n);
@@ -71,6 +84,9 @@ private:
     // in front; false at the physical end or on an error.
     bool fill(std::size_t keep = 0);
     void decide_encoding();
+    std::size_t read_row(char* out, std::size_t max);
+    // After a line's last row: past its line end, a 26 left unread.
+    void pass_line_end();
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
@@ -78,6 +94,7 @@ private:
     int error_ = 0;
     bool eof_ = false;               // the physical end was met at buf_start_ + len_
     TextEncoding encoding_ = TextEncoding::cp437;
+    std::size_t row_width_ = 0;      // set_row_width's, 0 for whole lines
     std::uint64_t text_start_ = 0;   // offset of the text: after a byte-order mark
     std::uint64_t buf_start_ = 0;    // file offset of buf_[0]
     std::size_t pos_ = 0, len_ = 0;

@@ -34,12 +34,23 @@ void read_config_line(Bounded<N>& s) {
     check_config_read();
 }
 
+// Chapter k's file name: its bytes for the look-up, then the same line
+// again, decoded, for the screen.
+void read_file_name(int k) {
+    const std::uint64_t start = INFILE.tell();
+    FILEBYTES[k] = INFILE.read_line_bytes(FILENAME[k].capacity());
+    check_config_read();
+    INFILE.seek(start);
+    read_config_line(FILENAME[k]);
+}
+
 }  // namespace
 
 void GETCFG() {
     CC = 1;
     MAXLENGTH = 4;
     FILENAME[1] = kConfigName;
+    FILEBYTES[1] = kConfigName;
     CHECKFILE();
 
     for (int k = 1; k <= 5; ++k) read_config_line(TITLESTR[k]);
@@ -66,7 +77,7 @@ void GETCFG() {
         MENUSTR[TOTAL] = TEMPSTR.view().substr(0, kTitleKept);
         if (MENUSTR[TOTAL].size() > MAXLENGTH) MAXLENGTH = static_cast<std::uint8_t>(MENUSTR[TOTAL].size());
     }
-    for (int k = 1; k <= TOTAL; ++k) read_config_line(FILENAME[k]);
+    for (int k = 1; k <= TOTAL; ++k) read_file_name(k);
 }
 
 void ADDCFG() {
@@ -100,7 +111,7 @@ void LENGTHEN() {
 void CHECKFILE() {
     const Bounded<12>& name = FILENAME[CC];
     const bool config = name == kConfigName;
-    if (INFILE.open(name)) {
+    if (INFILE.open(FILEBYTES[CC])) {
         if (!config) {
             FIRSTTIME = true;
             FIRSTINFO();

@@ -17,6 +17,6 @@ void read_into(Bounded<N>& s) {
 void GETCFG();      // reads BOOK.CFG: the title, the switches, the chapters' titles and files
 void ADDCFG();      // adds QUIT and frames and pads every menu entry
 void LENGTHEN();    // pads entry TOTAL to the menu's width (centred when CENTER)
-void CHECKFILE();   // opens FILENAME[CC] (a chapter is then shown), or says it cannot
+void CHECKFILE();   // opens FILEBYTES[CC] (a chapter is then shown), or says it cannot
 
 }  // namespace vermo

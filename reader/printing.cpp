@@ -40,10 +40,13 @@ void report_failure(std::string_view why) {
 }
 
 // The chapter from its first line to its end, each line's first 70
-// characters and CR LF, as one print job.  The viewer's place in the file
-// is kept, so its next move reads on as before.
+// characters and CR LF, as one print job; a chapter of today's lines are
+// wrapped at 70 instead, as the screen wraps them at 80.  The viewer's place
+// in the file is kept, so its next move reads on as before.
 void print_chapter() {
+    constexpr std::size_t kPrintedWidth = 70, kScreenWidth = 80;
     const std::uint64_t resume = INFILE.tell();
+    INFILE.set_row_width(kPrintedWidth);
     INFILE.rewind();
     bool taken = true;
     while (taken && !INFILE.at_end()) {
@@ -56,6 +59,7 @@ void print_chapter() {
         taken = con::printer_write(std::string_view(line, n + 2));
     }
     const std::string failure = con::printer_end_job();
+    INFILE.set_row_width(kScreenWidth);
     INFILE.seek(resume);
     if (!failure.empty()) report_failure(failure);
 }

@@ -81,20 +81,16 @@ bool show_match() {
     START = DC - 10 < 1 ? 1 : DC - 10;
     WHOLEWINDOW();
     con::clear_screen();
-    for (int i = START; i <= DC - 1; ++i) con::write_text(THING[i], true);
+    for (int i = START; i <= DC - 1; ++i) write_line(THING[i], true);
     con::set_colours(MAINBACK, MAINTEXT);
-    con::write_text(THING[DC], true);
+    write_line(THING[DC], true);
     con::set_colours(MAINTEXT, MAINBACK);
 
     // Below the match, down to row 24; the bottom line written is never
     // past the chapter's last.
     STOP = 24 - con::cursor_row();
     if (DC + STOP >= LIMIT) STOP = LIMIT - DC - 1;
-    if (STOP >= 0) {
-        for (int i = DC + 1; i <= DC + STOP; ++i) con::write_text(THING[i], true);
-        con::write_text(THING[DC + STOP + 1], false);
-    }
-    const int last_shown = STOP >= 0 ? DC + STOP + 1 : DC;
+    const int last_shown = STOP >= 0 ? write_lines(DC + 1, DC + STOP + 1) : DC;
 
     set_window(1, 25, 80, 25);
     con::set_colours(WINTEXT, WINBACK);

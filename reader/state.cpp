@@ -17,6 +17,7 @@ std::uint8_t MAXLENGTH = 4;
 std::int16_t MC = 1;
 std::uint8_t PLACE = 3;
 Bounded<12> FILENAME[kMaxChapters + 1];
+std::string FILEBYTES[kMaxChapters + 1];
 
 std::int16_t CC = 1;
 con::InFile INFILE;

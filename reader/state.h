@@ -4,6 +4,7 @@
 // viewer's buffer and its counters, and the sound switch.  The routines
 // that work on them are declared in the headers named in each section.
 #include <cstdint>
+#include <string>
 
 #include "console/files.h"
 #include "reader/bounded.h"
@@ -38,7 +39,10 @@ extern int TOTAL;                      // menu entries in use
 extern std::uint8_t MAXLENGTH;         // longest chapter title, at least 4
 extern std::int16_t MC;                // the selected entry, 1-based
 extern std::uint8_t PLACE;             // row of the menu box's top frame
-extern Bounded<12> FILENAME[kMaxChapters + 1];   // chapter k's file in slot k
+extern Bounded<12> FILENAME[kMaxChapters + 1];   // chapter k's file in slot k, as shown
+// The same names as BOOK.CFG holds them (a UTF-8 one's own bytes), by which
+// the files are looked up.
+extern std::string FILEBYTES[kMaxChapters + 1];
 
 // ---- the file open (config.h) -----------------------------------------------
 extern std::int16_t CC;                // the FILENAME slot CHECKFILE opens

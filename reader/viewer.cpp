@@ -150,6 +150,47 @@ bool end_from_known_length() {
     return true;
 }
 
+constexpr int kPageRows = 24;
+constexpr std::size_t kRowWidth = 80;
+
+// The screen rows line i takes when another line follows it.
+int rows_taken(int i) { return !INFILE.in_rows() && THING[i].size() == kRowWidth ? 2 : 1; }
+
+// The bottom row filled to its last column, where the cursor's wrap would
+// scroll the page: written with the window a row taller.
+void write_bottom_row(const Bounded<80>& line) {
+    set_window(1, 1, 80, kPageRows + 1);
+    con::move_cursor(kPageRows, 1);
+    con::write_text(line, false);
+    set_window(1, 1, 80, kPageRows);
+}
+
+// A page keeps its first line, the 24th above DC, on the first row, so
+// where a PC chapter's blank rows leave no room for all 24 lines, its last
+// ones are left out.  They are reached by moving on, but at the chapter's
+// end DC moves no further: there Down, PgDn and End move the page's top on
+// by g_end_shift lines instead, until the chapter's last line shows.
+int g_end_shift = 0;
+
+int page_top() { return DC > kPageRows - 1 ? DC - (kPageRows - 1) : 1; }
+
+// The end shift that shows the chapter's last line: 0 but where DC is its
+// last line and the page from page_top() does not reach it.
+int end_shift_needed() {
+    if (DC != LIMIT || INFILE.in_rows()) return 0;
+    int top = LIMIT, rows = 1;
+    while (top > 1 && rows + rows_taken(top - 1) <= kPageRows) rows += rows_taken(--top);
+    return std::max(0, top - page_top());
+}
+
+// Down, PgDn and End at the chapter's end; false where DC is not there.
+bool shift_at_end(bool all_the_way) {
+    const int most = end_shift_needed();
+    if (DC != LIMIT || most == 0) return false;
+    g_end_shift = all_the_way ? most : std::min(g_end_shift + 1, most);
+    return true;
+}
+
 // Above 15 becomes 0, below 0 becomes 15.
 void wrap(std::int16_t& colour) {
     if (colour > 15) colour = 0;
@@ -168,6 +209,30 @@ void status_line(int fg, std::string_view text) {
 }
 
 std::size_t line_index_size() { return g_starts.size(); }
+
+void write_line(const Bounded<80>& line, bool line_end) {
+    const bool full = line.size() == kRowWidth;
+    if (full && line_end && INFILE.in_rows()) {
+        con::write_text(line, false);   // the wrap after the last column ends the row
+    } else if (full && !line_end && con::cursor_row() == kPageRows) {
+        write_bottom_row(line);
+    } else {
+        con::write_text(line, line_end);
+    }
+}
+
+int write_lines(int first, int last) {
+    int row = con::cursor_row();
+    for (int i = first;; ++i) {
+        const int taken = rows_taken(i);
+        if (i >= last || row + taken > kPageRows) {
+            write_line(THING[i], false);
+            return i;
+        }
+        write_line(THING[i], true);
+        row += taken;
+    }
+}
 
 void DISCARDKEYS() {
     const con::KeyCode last = con::discard_keys();
@@ -189,6 +254,7 @@ void forget_chapter_index() {
 
 void FIRSTINFO() {
     forget_chapter_index();
+    INFILE.set_row_width(kRowWidth);
     GETFIRST();
     MENUBAR();
     DC = LIMIT > 23 ? 24 : LIMIT;
@@ -198,6 +264,7 @@ void FIRSTINFO() {
 
 void GETFIRST() {
     WAIT();
+    g_end_shift = 0;
     LIMIT = kNoEnd;
     LESS = false;
     DC = 0;
@@ -229,19 +296,14 @@ void FIRSTDISPLAY() {
     set_window(1, 1, 80, 24);
     con::set_colours(MAINTEXT, MAINBACK);
     con::clear_screen();
-    for (int i = 1; i <= 23; ++i) con::write_text(THING[i], true);
-    con::write_text(THING[24], false);
+    write_lines(1, kPageRows);
 }
 
 void DOSOMETHING() {
     con::clear_screen();
     if (DC > LIMIT) DC = LIMIT;
-    if (DC > 23) {
-        for (int i = DC - 23; i <= DC - 1; ++i) con::write_text(THING[i], true);
-    } else if (DC > 1) {
-        for (int i = 1; i <= DC - 1; ++i) con::write_text(THING[i], true);
-    }
-    if (DC >= 1) con::write_text(THING[DC], false);
+    g_end_shift = std::min(g_end_shift, end_shift_needed());
+    if (DC >= 1) write_lines(page_top() + g_end_shift, DC);
 }
 
 void GETMORE() {
@@ -331,10 +393,13 @@ bool DISPLAYPASS() {
     // Typed characters and the second bytes of extended keys share these
     // codes: "H" is Up, "I" PgUp, "G" Home, "O" End, "J" help.  The tests
     // run in turn, since End's buffer moves may leave a newly typed key in U.
-    if (U == 72 && DC > 24) --DC;
+    if (U == 72 && g_end_shift > 0) --g_end_shift;
+    else if (U == 72 && DC > 24) --DC;
     if (U == 80 && DC < LIMIT) ++DC;
-    if (U == 81) DC = DC + 23 < LIMIT ? DC + 23 : LIMIT;
-    if (U == 73) DC = DC > 47 ? DC - 23 : 24;
+    else if (U == 80) shift_at_end(false);
+    if (U == 81 && !shift_at_end(true)) DC = DC + 23 < LIMIT ? DC + 23 : LIMIT;
+    if (U == 73 && g_end_shift > 0) g_end_shift = 0;
+    else if (U == 73) DC = DC > 47 ? DC - 23 : 24;
     if (U == 71) {
         GETFIRST();
         DC = 24;
@@ -350,6 +415,7 @@ bool DISPLAYPASS() {
             }
         }
         reload_buffer();
+        shift_at_end(true);
         MENUBAR();
     }
     if (U >= '1' && U <= '9') AUTOMATIC();

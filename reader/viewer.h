@@ -24,6 +24,16 @@ void WAIT();           // the status line's blinking loading message
 // Reads every waiting key; the last one read stays in U.
 void DISCARDKEYS();
 
+// Buffer lines first..last written from the cursor's row down, each but the
+// last with its line end.  A chapter of today is read in rows (its long
+// lines wrapped), one screen row each; in a PC chapter a line that fills
+// the row has a blank row below it, as on the PC.  Nothing scrolls: the
+// line that reaches the window's bottom row is the last written, without
+// its line end.  Returns the last line written.
+int write_lines(int first, int last);
+// One line at the cursor, as write_lines writes it.
+void write_line(const Bounded<80>& line, bool line_end);
+
 // One pass of DISPLAY's key loop: a key read and acted on, the page drawn.
 // False when the key was "Q", which leaves the loop at once.
 bool DISPLAYPASS();

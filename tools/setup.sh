@@ -18,6 +18,12 @@ TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang 
 WEB_PACKAGES="emscripten node-acorn python3"
 TEST_PACKAGES="$TEST_PACKAGES $WEB_PACKAGES chromium chromium-driver"
 command -v npm >/dev/null 2>&1 || TEST_PACKAGES="$TEST_PACKAGES npm"
+# The Windows programs (./run windows): mingw-w64's compiler with POSIX
+# threads, NSIS for the installer (CPack writes the zip itself); ./test
+# builds their unit tests with GoogleTest's sources and runs everything
+# under wine (64-bit).
+WINDOWS_PACKAGES="cmake make g++-mingw-w64-x86-64-posix nsis"
+TEST_PACKAGES="$TEST_PACKAGES $WINDOWS_PACKAGES googletest wine64"
 PACKAGES=$RUN_PACKAGES
 
 missing_packages() {
@@ -31,13 +37,15 @@ missing_packages() {
     echo "$missing"
 }
 
-# ensure_packages [test | package | web]: the run packages, and with "test"
-# or "package" those ones too; "web" the web page's and CMake to build it.
+# ensure_packages [test | package | web | windows]: the run packages, and
+# with "test" or "package" those ones too; "web" the web page's and CMake
+# to build it, "windows" the cross-compiler's and NSIS.
 ensure_packages() {
     PACKAGES=$RUN_PACKAGES
     [ "${1:-}" = test ] && PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
     [ "${1:-}" = package ] && PACKAGES="$RUN_PACKAGES $PACKAGE_PACKAGES"
     [ "${1:-}" = web ] && PACKAGES="cmake make $WEB_PACKAGES"
+    [ "${1:-}" = windows ] && PACKAGES="$WINDOWS_PACKAGES"
     command -v dpkg-query >/dev/null 2>&1 || return 0   # not Debian: trust the host
     local missing
     missing=$(missing_packages)

@@ -218,7 +218,11 @@ void InFile::decide_encoding() {
     const long long n = host_files::read_at(fd_, buf_, kBufferSize, 0, &ignored);
     if (n <= 0) return;
     const auto size = static_cast<std::size_t>(n);
-    const TextKind kind = detect_text_kind(buf_, size, size == kBufferSize);
+    // A character cut by the block's end is whole when the file goes on, and
+    // cut when the file ends there, as it does anywhere else.
+    unsigned char next = 0;
+    const bool more = size == kBufferSize && host_files::read_at(fd_, &next, 1, size, &ignored) == 1;
+    const TextKind kind = detect_text_kind(buf_, size, more);
     encoding_ = kind.encoding;
     text_start_ = kind.bom;
     if (text_start_ > 0) seek(text_start_);
@@ -230,6 +234,7 @@ void InFile::close() {
     error_ = 0;
     eof_ = false;
     encoding_ = TextEncoding::cp437;
+    row_width_ = 0;
     text_start_ = 0;
     buf_start_ = 0;
     pos_ = len_ = 0;
@@ -271,7 +276,27 @@ bool InFile::at_end() {
     return c < 0 || c == 26;
 }
 
+void InFile::pass_line_end() {
+    const int c = peek_byte();
+    if (c < 0 || c == kEndOfFile) return;
+    ++pos_;
+    if (c == kCR && peek_byte() == kLF) ++pos_;
+}
+
+// A row is worked out whole, so its bytes are brought into the block first.
+std::size_t InFile::read_row(char* out, std::size_t max) {
+    while (len_ - pos_ < kRowLookahead && fill(len_ - pos_)) {
+    }
+    const unsigned char* p = buf_ + pos_;
+    const Row row = utf8_row(p, buf_ + len_, row_width_);
+    const Decoded d = decode_utf8_line(p, p + row.used, out, max, false, 0);
+    pos_ += row.used;
+    if (row.line_ends) pass_line_end();
+    return d.stored;
+}
+
 std::size_t InFile::read_line(char* out, std::size_t max) {
+    if (in_rows()) return read_row(out, max);
     std::size_t stored = 0;
     for (;;) {
         if (pos_ == len_ && !fill()) return stored;
@@ -280,7 +305,7 @@ std::size_t InFile::read_line(char* out, std::size_t max) {
         const unsigned char* p;
         if (encoding_ == TextEncoding::utf8 && stored < max) {
             // The decoding finds the line's end as it goes.
-            const Decoded d = decode_utf8_line(start, end, out + stored, max - stored, !eof_ && error_ == 0);
+            const Decoded d = decode_utf8_line(start, end, out + stored, max - stored, !eof_ && error_ == 0, stored);
             stored += d.stored;
             p = start + d.used;
             if (stored < max && p != end && !ends_text(*p)) {
@@ -308,7 +333,25 @@ std::size_t InFile::read_line(char* out, std::size_t max) {
     }
 }
 
+std::string InFile::read_line_bytes(std::size_t max) {
+    std::string line;
+    for (int c = peek_byte(); c >= 0 && !ends_text(static_cast<unsigned char>(c)); c = peek_byte()) {
+        line += static_cast<char>(c);
+        read_byte();
+    }
+    pass_line_end();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    line.resize(encoding_ == TextEncoding::utf8 ? utf8_prefix_bytes(bytes, line.size(), max)
+                                                : std::min(line.size(), max));
+    return line;
+}
+
 std::uint64_t InFile::skip_lines(std::uint64_t n) {
+    if (in_rows()) {
+        std::uint64_t done = 0;
+        for (; done < n && !at_end(); ++done) read_row(nullptr, 0);
+        return done;
+    }
     static const Scan scan = choose_scan();
     ScanState st;
     std::uint64_t& done = st.count;

@@ -19,8 +19,8 @@
 
 #include "console/keys/key_buffer.h"
 #include "console/keys/keycode.h"
-#include "console/platform/time.h"
-#include "console/screen/cp437.h"
+#include "console/clock/time.h"
+#include "console/screen/latin_letters.h"
 
 namespace con {
 
@@ -262,10 +262,8 @@ private:
             c1_control(cp_);
             return;
         }
-        int code = unicode_to_cp437(cp_);
-        // Glyphs of the control codes (a typed smiling face) would arrive as
-        // Ctrl keys; only the graphic characters 128-255 are taken.
-        if (code >= 128) emit(out, KeyCode::character(static_cast<std::uint8_t>(code)));
+        const int code = cp437_for_typed(cp_);
+        if (code >= 0) emit(out, KeyCode::character(static_cast<std::uint8_t>(code)));
     }
 
     void start_params(State s) {

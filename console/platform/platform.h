@@ -1,11 +1,13 @@
 #pragma once
 // The seam to the host.  The console routines reach the host only through
-// the installed Platform: the terminal one (posix/terminal.h) or the
-// virtual one (platform/virtual_platform.h) that tests and tools/headless use.
+// the installed Platform, one per host: the terminal (posix/terminal.h),
+// the Windows console (windows/console_platform.h), the web page
+// (web/web_platform.h) and the virtual one (virtual/virtual_platform.h) that
+// tests and tools/headless use.
 #include <string>
 #include <string_view>
 
-#include "console/platform/time.h"
+#include "console/clock/time.h"
 
 namespace con {
 

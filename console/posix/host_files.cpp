@@ -34,6 +34,16 @@ std::vector<std::string> entries(const std::string& dir) {
     return names;
 }
 
+bool folder_lists(const std::string& dir, int* error) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        *error = errno;
+        return false;
+    }
+    ::closedir(d);
+    return true;
+}
+
 long long read_at(Handle file, unsigned char* out, std::size_t size, std::uint64_t offset, int* error) {
     ssize_t n;
     do {

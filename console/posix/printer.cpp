@@ -136,6 +136,7 @@ bool HostPrinter::begin_job() {
     sigset_t defaults, none;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &none);
@@ -221,6 +222,8 @@ bool HostPrinter::append_to_file(const char* bytes, std::size_t n) {
     if (file_fd_ < 0) {
         file_fd_ = open_printer_file(folder_ + "/PRINTER.TXT", failure_);
         if (file_fd_ < 0) return false;
+        struct stat st {};
+        file_start_ = fstat(file_fd_, &st) == 0 ? st.st_size : -1;
     }
     std::size_t done = 0;
     while (done < n) {
@@ -228,6 +231,12 @@ bool HostPrinter::append_to_file(const char* bytes, std::size_t n) {
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             failure_ = std::string("PRINTER.TXT cannot be written: ") + std::strerror(w < 0 ? errno : ENOSPC);
+            // A job told as not printed keeps nothing in the file (cut
+            // back as far as it lets itself be).
+            if (file_start_ >= 0) {
+                const int cut = ftruncate(file_fd_, file_start_);
+                (void)cut;
+            }
             close_fd(file_fd_);
             return false;
         }

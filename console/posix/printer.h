@@ -73,6 +73,7 @@ private:
     pid_t pid_ = -1;
     int output_fd_ = -1;          // what the spooler writes, kept for its message
     int file_fd_ = -1;            // PRINTER.TXT while a job is written to it
+    off_t file_start_ = -1;       // its length before the job, -1: not known
 };
 
 }  // namespace con

@@ -23,6 +23,7 @@
 #include "console/posix/terminal_writer.h"
 #include "console/platform/console_state.h"
 #include "console/screen/cp437.h"
+#include "console/screen/used_area.h"
 #include "console/sound/host.h"
 
 #include "console/posix/terminal_curses.h"
@@ -37,6 +38,21 @@ constexpr const char* kPasteOff = "\x1b[?2004l";
 
 // The platform that has the terminal, for an exit that bypasses finish().
 TerminalPlatform* g_active = nullptr;
+
+// The terminal says it takes 24-bit colour: COLORTERM, as the terminal sets
+// it, or the terminfo flags RGB (ncurses) and Tc (tmux).
+bool takes_24bit_colour() {
+    const char* colorterm = std::getenv("COLORTERM");
+    const std::string_view c = colorterm != nullptr ? colorterm : "";
+    return c == "truecolor" || c == "24bit" || tigetflag("RGB") > 0 || tigetflag("Tc") > 0;
+}
+
+// KEEP_TERMINAL_PALETTE, set and neither empty nor 0, keeps the terminal's
+// own sixteen colours where it takes 24-bit ones.
+bool keeps_terminal_palette() {
+    const char* keep = std::getenv("KEEP_TERMINAL_PALETTE");
+    return keep != nullptr && *keep != '\0' && std::string_view(keep) != "0";
+}
 
 }  // namespace
 
@@ -88,18 +104,9 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
         return false;
     }
 
-    // From here on an unexpected end puts the terminal back: attributes off,
-    // cursor shown, the normal screen.  CAN first ends any sequence that the
-    // interrupted drawing left half-written.  A terminal with no screen of
-    // its own for the program is cleared instead, so that no half of the
-    // program's screen stays.
+    // From here on an unexpected end puts the terminal back.
     alternate_screen_ = capability("smcup") != nullptr && capability("rmcup") != nullptr;
-    g_reset[0] = 0x18;
-    g_reset_len = 1;
-    add_reset(kPasteOff);
-    add_reset(expand(capability("sgr0")));
-    add_reset(expand(capability("cnorm")));
-    add_reset(expand(capability(alternate_screen_ ? "rmcup" : "clear")));
+    prepare_reset("");
 
     raw();
     noecho();
@@ -116,7 +123,14 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
             colours_ = Colours::Eight;
         }
     }
-    out_ = std::make_unique<TermWriter>(colours_ != Colours::None);
+    // A terminal that takes 24-bit colour is sent the PC's own sixteen,
+    // unless the user keeps the terminal's palette.
+    const bool pc_rgb = colours_ != Colours::None && takes_24bit_colour() && !keeps_terminal_palette();
+    if (pc_rgb) {
+        colours_ = Colours::Sixteen;
+        border_pairs_ = true;
+    }
+    out_ = std::make_unique<TermWriter>(colours_ != Colours::None, pc_rgb);
     if (!out_->has_colours()) colours_ = Colours::None;   // none that we can send
 
     // Curses keeps what it sends while starting (the alternate screen, among
@@ -129,6 +143,17 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     write_all(kPasteOn);
     apply_size();
     return true;
+}
+
+void TerminalPlatform::prepare_reset(const std::string& region) {
+    g_reset_len = 0;   // a signal meanwhile finds nothing half made
+    const char cancel = 0x18;
+    add_reset(std::string_view(&cancel, 1));
+    add_reset(region);
+    add_reset(kPasteOff);
+    add_reset(expand(capability("sgr0")));
+    add_reset(expand(capability("cnorm")));
+    add_reset(expand(capability(alternate_screen_ ? "rmcup" : "clear")));
 }
 
 void TerminalPlatform::restore() {
@@ -165,26 +190,15 @@ void TerminalPlatform::leave() {
 // rows in use are written out below it, in their colours (blink aside).
 void TerminalPlatform::print_last_screen() {
     const TextScreen& s = screen();
-    auto used = [](const Cell& c) { return (c.ch != ' ' && c.ch != 0 && c.ch != 255) || c.bg() != 0; };
-    auto last_used = [&](int row) {
-        int last = 0;
-        for (int col = 1; col <= kCols; ++col)
-            if (used(s.at(row, col))) last = col;
-        return last;
-    };
-    int rows = 0;
-    for (int row = 1; row <= kRows; ++row)
-        if (last_used(row)) rows = row;
+    const int rows = used_rows(s);
     std::string out;
     for (int row = 1; row <= rows; ++row) {
         int attr = -1;
-        for (int col = 1, end = last_used(row); col <= end; ++col) {
+        for (int col = 1, end = used_columns(s, row); col <= end; ++col) {
             const Cell& c = s.at(row, col);
             if (colours_ != Colours::None && (c.attr & 0x7f) != attr) {
                 attr = c.attr & 0x7f;
-                int fg = ansi16(c.fg());
-                out += "\x1b[0;" + std::to_string(fg < 8 ? 30 + fg : 82 + fg) + ";" +
-                       std::to_string(40 + kAnsi[c.bg()]) + "m";
+                out += "\x1b[0m" + out_->colour_codes(ansi16(c.fg()), kAnsi[c.bg()]);
             }
             append_utf8(out, static_cast<char32_t>(g_glyph[c.ch]));
         }

@@ -12,6 +12,8 @@
 #include "console/posix/printer.h"
 #include "console/keys/key_decoder.h"
 #include "console/platform/platform.h"
+#include "console/platform/poll_pause.h"
+#include "console/screen/drawn_cells.h"
 #include "console/screen/text_screen.h"
 
 namespace con {
@@ -74,9 +76,13 @@ private:
     bool wait_input(Time wait);
     // How long an empty key check or poll waits for a key.
     Time poll_pause(Time now) const;
-    // When an empty poll's wait ends: kForever for a loop that only polls.
-    Time empty_poll_end(Time now);
     void restore();
+    // What a signal writes to put the terminal back: CAN first (it ends any
+    // sequence that the interrupted drawing left half-written), the whole
+    // screen as the scroll region (`region`), attributes off, cursor shown,
+    // the normal screen (or, on a terminal with no screen of its own for the
+    // program, a cleared one, so that no half of the program's screen stays).
+    void prepare_reset(const std::string& region);
 
     std::string directory_ = ".";   // where the program's files are looked up
     bool started_ = false;
@@ -95,17 +101,13 @@ private:
     int top_ = 0, left_ = 0;           // where the 80x25 field starts
     bool small_ = false;
     bool full_redraw_ = true;
-    CellGrid drawn_{};
+    DrawnCells drawn_;
     std::uint64_t drawn_generation_ = 0;
-    bool drawn_phase_ = true;
     int drawn_border_ = -1;
-    int blinking_ = 0;                 // blinking cells on the terminal
     int cursor_row_ = 0, cursor_col_ = 0;
 
     Time quiet_since_ = 0;             // the last key or change of the screen
-    int empty_checks_ = 0;             // key checks in a row with no wait between
-    bool waited_since_poll_ = true;    // a delay or timed wait since the last empty poll
-    Time last_empty_check_ = 0;
+    PollPacing pacing_;
     bool show_last_screen_ = false;    // the program ended itself
 
     KeyDecoder decoder_;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "console/posix/terminal.h"
+#include "console/platform/small_message.h"
 #include "console/posix/terminal_glyphs.h"
 #include "console/posix/terminal_signals.h"
 #include "console/posix/terminal_writer.h"
@@ -31,6 +32,7 @@ void TerminalPlatform::apply_size() {
     full_redraw_ = true;
     // The terminal may have reflowed whatever it showed: nothing is known.
     out_->resize(rows_, cols_);
+    prepare_reset(out_->region_reset());
 }
 
 void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown) {
@@ -60,10 +62,15 @@ void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown)
         look.bg = static_cast<std::int8_t>(kAnsi[bg]);
         break;
     case Colours::None:
-        // As on a monochrome adapter: light backgrounds (and dark text on
-        // any background) in reverse video, bright text in bold.
+        // As on the PC's monochrome display: bright text in bold, black on
+        // light grey in reverse video, foreground 1 (blue) underlined, black
+        // on black not seen.  A background other than black or blue (the
+        // dark ones) is a field in reverse video too, and so is dark text on
+        // any background, so that a bar or a marked line still stands out.
+        if (fg == 0 && bg == 0) ch = U' ';
         look.bold = fg & 8;
-        look.rev = bg != 0 && (bg == 7 || (fg & 7) == 0);
+        look.rev = bg >= 2 || (bg != 0 && (fg & 7) == 0);
+        look.underline = (fg & 7) == 1 && !look.rev;
         break;
     }
     out_->put(top_ + index / kCols, left_ + index % kCols, ch, look);
@@ -94,16 +101,7 @@ void TerminalPlatform::paint_border(bool whole_screen) {
 
 void TerminalPlatform::paint_small_message() {
     out_->clear({});
-    char size[48];
-    std::snprintf(size, sizeof size, "to at least 80 x 25 (now %d x %d)", cols_, rows_);
-    std::string whole = std::string("Please enlarge the terminal ") + size;
-    std::vector<std::string> texts;
-    if (static_cast<int>(whole.size()) <= cols_) {
-        texts = {whole};
-    } else {
-        texts = {"Please enlarge the terminal", size};
-    }
-    texts.push_back("Ctrl-C ends the program");
+    const std::vector<std::string> texts = small_window_message("terminal", cols_, rows_);
     int row = std::max(0, (rows_ - static_cast<int>(texts.size())) / 2);
     for (const std::string& text : texts) {
         int len = static_cast<int>(text.size());
@@ -150,10 +148,10 @@ void TerminalPlatform::update_terminal() {
     if (small_) hold_while_small();
 
     const TextScreen& s = screen();
-    const bool phase = (now() / kBlinkHalfPeriod) % 2 == 0;
+    const bool phase = blink_shown_at(now());
     const bool full = full_redraw_;
     const bool changed = full || s.generation() != drawn_generation_;
-    const bool flip = blinking_ > 0 && phase != drawn_phase_;
+    const bool flip = drawn_.flipped(phase);
     const int crow = s.abs_row();
     const int ccol = std::min(s.abs_col(), kCols);
     const bool moved = crow != cursor_row_ || ccol != cursor_col_;
@@ -167,22 +165,10 @@ void TerminalPlatform::update_terminal() {
     // changing a cell: then nothing reaches the terminal.
     bool painted = full || border;
     if (changed || flip) {
-        const CellGrid& cells = s.cells();
-        int blinking = 0;
-        bool content = false;
-        for (int i = 0; i < kRows * kCols; ++i) {
-            const Cell& c = cells[i];
-            if (c.blink()) ++blinking;
-            bool differs = !(c == drawn_[i]);
-            if (full || differs || (c.blink() && flip)) {
-                paint_cell(i, c, phase);
-                drawn_[i] = c;
-                painted = true;
-                content = content || differs;
-            }
-        }
-        blinking_ = blinking;
-        drawn_phase_ = phase;
+        const bool content = drawn_.update(s.cells(), phase, full, [&](int i, const Cell& c) {
+            paint_cell(i, c, phase);
+            painted = true;
+        });
         drawn_generation_ = s.generation();
         if (content) quiet_since_ = now();
     }

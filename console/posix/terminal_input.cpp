@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 
 #include "console/console.h"
 #include "console/posix/terminal.h"
@@ -21,12 +20,6 @@ namespace con {
 namespace {
 
 constexpr Time kSecond = kUnitsPerSecond;
-// A wait with no end but a key (or a signal, a blink, a pending Esc).
-constexpr Time kForever = std::numeric_limits<Time>::max();
-// Key checks in a row, with no wait between, that make a busy loop.
-constexpr int kSpinChecks = 1000;
-// Checks closer together than this count as one run.
-constexpr Time kSpinGap = 20 * kUnitsPerMs / 1000;
 
 }  // namespace
 
@@ -110,14 +103,10 @@ void TerminalPlatform::take_arrived_keys() {
     user_turn();
 }
 
+// A key check returns at once; a loop of nothing but checks waits a little
+// at each (PollPacing).
 void TerminalPlatform::empty_key_check() {
-    // A key check returns at once, but a loop that does nothing else must not
-    // spin a core: after a run of checks that follow each other closely,
-    // each further one waits a moment for input (a key ends it at once).
-    // Checks with real work between them (a chapter's buffer moving on)
-    // never wait.
-    if (now() - last_empty_check_ >= kSpinGap) empty_checks_ = 0;
-    if (++empty_checks_ >= kSpinChecks) {
+    if (pacing_.check_should_wait(now())) {
         if (wait_input(poll_pause(now()))) {
             read_input();
             push_keys();
@@ -125,45 +114,35 @@ void TerminalPlatform::empty_key_check() {
             push_keys();
         }
     }
-    last_empty_check_ = now();
+    pacing_.check_over(now());
 }
-
 
 Time TerminalPlatform::poll_pause(Time now) const {
     return empty_poll_pause(now, quiet_since_, sound_host::sounding());
 }
 
-Time TerminalPlatform::empty_poll_end(Time now) {
-    const bool kept_time = waited_since_poll_;
-    waited_since_poll_ = false;
-    const Time pause = poll_pause(now);
-    // Quiet for a second, no sound, nothing drawn and no time kept since the
-    // last poll: every turn of the loop is the same until a key comes.
-    return pause == kQuietPoll && !kept_time ? kForever : now + pause;
-}
-
 void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
-    empty_checks_ = 0;
+    pacing_.waiting();
     update_terminal();
     Time t = now();
     // An empty poll's pause: long enough that a program polling for keys
     // costs next to nothing, and a key still ends it at once.
     if (wake_on_key && until <= t + kUnitsPerMs) {
-        until = empty_poll_end(t);
+        until = pacing_.empty_poll_end(t, poll_pause(t));
     } else {
-        waited_since_poll_ = true;
+        pacing_.kept_time();
     }
     // Nothing wakes the program but what it waits for and what must be
     // shown or settled meanwhile: a key, a signal, a blink, a pending Esc.
     while (t < until) {
         Time wake = until;
         if (auto d = decoder_.deadline()) wake = std::min(wake, std::max(*d, t));
-        if (blinking_ > 0) wake = std::min(wake, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
+        if (drawn_.blinking() > 0) wake = std::min(wake, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
         bool input = wait_input(wake == kForever ? kForever : wake - t);
         bool got = input ? read_input() : expire_keys();
         push_keys();
         if (got && wake_on_key) return;
-        if (g_resized || g_resumed || (blinking_ > 0 && ((now() / kBlinkHalfPeriod) % 2 == 0) != drawn_phase_))
+        if (g_resized || g_resumed || drawn_.flipped(blink_shown_at(now())))
             update_terminal();
         t = now();
     }

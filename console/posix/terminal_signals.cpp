@@ -60,6 +60,17 @@ void on_crash(int sig) {
     raise(sig);
 }
 
+// A file-size limit met by one of our own writes (PRINTER.TXT) makes that
+// write fail, which the printer tells; the signal sent by anyone else ends
+// the program, as by default, with the terminal put back.
+void on_file_limit(int sig, siginfo_t* info, void*) {
+    if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
+    restore_from_handler();
+    end_spooler_from_handler();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
 void on_resize(int) {
     int saved = errno;
     g_resized = 1;
@@ -120,10 +131,21 @@ void add_reset(std::string_view s) {
 }
 
 void install_signal_handlers() {
-    // The key signals cannot come from the keyboard in raw mode.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(sig, on_terminate, 0);
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+    // Every signal whose default ends the process puts the terminal back
+    // first.  The key signals cannot come from the keyboard in raw mode.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+                    SIGPWR, SIGSTKFLT})
+        install(sig, on_terminate, 0);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_terminate, 0);
+    // Those that dump core keep their default, raised again once the
+    // terminal is back.
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU})
         install(sig, on_crash, SA_RESETHAND | SA_NODEFER);
+    struct sigaction limit {};
+    limit.sa_sigaction = on_file_limit;
+    sigemptyset(&limit.sa_mask);
+    limit.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigaction(SIGXFSZ, &limit, nullptr);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGTSTP, on_stop, 0);
     install(SIGCONT, on_continue, SA_RESTART);

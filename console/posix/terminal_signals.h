@@ -24,9 +24,10 @@ extern volatile sig_atomic_t g_resumed;           // continued after a stop
 // Appends a string, as the terminal is sent it, to the reset sequence.
 void add_reset(std::string_view s);
 
-// The handlers of the ends (SIGINT, SIGTERM, SIGHUP, SIGQUIT), the crashes,
-// a resize, a stop and a resume; a failed write to a spooler that went away
-// is an error, not an end.
+// The handlers of every signal whose default ends the process (each puts
+// the terminal back first), a resize, a stop and a resume; a failed write to
+// a spooler that went away, or one past the file-size limit, is an error,
+// not an end.
 void install_signal_handlers();
 
 }  // namespace con

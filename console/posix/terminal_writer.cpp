@@ -8,6 +8,8 @@
 #include <cerrno>
 
 #include "console/posix/row_shift.h"
+#include "console/posix/terminal_glyphs.h"
+#include "console/screen/box_lines.h"
 #include "console/screen/cp437.h"
 
 #include "console/posix/terminal_curses.h"
@@ -67,7 +69,7 @@ void write_all(std::string_view s) {
     }
 }
 
-TermWriter::TermWriter(bool colours) {
+TermWriter::TermWriter(bool colours, bool pc_rgb) {
     cup_ = capability("cup");
     hpa_ = capability("hpa");
     cuf_ = capability("cuf");
@@ -83,6 +85,11 @@ TermWriter::TermWriter(bool colours) {
     dl_ = capability("dl");
     il_ = capability("il");
     kept_below_ = tigetflag("db") > 0;
+    csr_ = capability("csr");
+    ind_ = expand(capability("ind"));
+    ri_ = expand(capability("ri"));
+    const bool lines_op = (!dl1_.empty() || dl_ != nullptr) && (!il1_.empty() || il_ != nullptr);
+    by_region_ = !lines_op && csr_ != nullptr && !ind_.empty() && !ri_.empty();
     el_ = expand(capability("el"));
     clear_ = expand(capability("clear"));
     sgr0_ = expand(capability("sgr0"));
@@ -91,6 +98,7 @@ TermWriter::TermWriter(bool colours) {
     if (!sgr0_.empty()) {
         bold_ = expand(capability("bold"));
         rev_ = expand(capability("rev"));
+        smul_ = expand(capability("smul"));
     }
     rmam_ = expand(capability("rmam"));
     smam_ = expand(capability("smam"));
@@ -98,6 +106,10 @@ TermWriter::TermWriter(bool colours) {
     cnorm_ = expand(capability("cnorm"));
     bce_ = tigetflag("bce") > 0;
     corner_wraps_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    insert_char_ = expand(capability("ich1"));
+    if (insert_char_.empty() && capability("ich") != nullptr) insert_char_ = expand(tiparm(capability("ich"), 1));
+    smir_ = expand(capability("smir"));
+    rmir_ = expand(capability("rmir"));
     if (colours) {
         const char* af = capability("setaf");
         const char* ab = capability("setab");
@@ -114,6 +126,23 @@ TermWriter::TermWriter(bool colours) {
             }
         }
     }
+    pc_rgb_ = has_colours() && pc_rgb;
+    if (pc_rgb_) {
+        // The terminal's colour c is sent as the PC's colour that it stands for.
+        for (int pc = 0; pc < 16; ++pc) {
+            const std::uint32_t v = kPcColours[static_cast<std::size_t>(pc)];
+            const std::string rgb = std::to_string(v >> 16) + ";" + std::to_string((v >> 8) & 0xff) + ";" +
+                                    std::to_string(v & 0xff) + "m";
+            const auto c = static_cast<std::size_t>(ansi16(pc));
+            setaf_[c] = "\x1b[38;2;" + rgb;
+            setab_[c] = "\x1b[48;2;" + rgb;
+        }
+    }
+}
+
+std::string TermWriter::colour_codes(int fg, int bg) const {
+    if (pc_rgb_) return setaf_[static_cast<std::size_t>(fg & 15)] + setab_[static_cast<std::size_t>(bg & 7)];
+    return "\x1b[" + std::to_string((fg & 8) ? 82 + (fg & 15) : 30 + fg) + ";" + std::to_string(40 + (bg & 7)) + "m";
 }
 
 void TermWriter::resize(int rows, int cols) {
@@ -139,6 +168,7 @@ void TermWriter::resize(int rows, int cols) {
     }
     crow_ = ccol_ = -1;
     cursor_seen_ = -1;
+    cur_known_ = false;   // a stop or a reset has turned the attributes off
 }
 
 void TermWriter::clear(CellLook blank) {
@@ -166,6 +196,7 @@ void TermWriter::put(int row, int col, char32_t ch, CellLook look) {
     if (!has_colours()) look.fg = look.bg = -1;
     if (bold_.empty()) look.bold = false;
     if (rev_.empty()) look.rev = false;
+    if (smul_.empty()) look.underline = false;
     Shown& t = target(row, col);
     t = {ch, look};
     if (same(shown(row, col), t)) return;
@@ -189,7 +220,8 @@ void TermWriter::flush(int row, int col) {
         }
         d = {cols_, -1};
     }
-    move_to(std::clamp(row, 0, rows_ - 1), std::clamp(col, 0, cols_ - 1));
+    // A hidden cursor is left where the drawing ended.
+    if (want_cursor_) move_to(std::clamp(row, 0, rows_ - 1), std::clamp(col, 0, cols_ - 1));
     if (want_cursor_ && cursor_seen_ != 1) {
         out_ += cnorm_;
         cursor_seen_ = 1;
@@ -199,6 +231,7 @@ void TermWriter::flush(int row, int col) {
 }
 
 void TermWriter::reset_attributes() {
+    out_ += region_reset();
     if (!cur_known_ || !(cur_ == CellLook{})) out_ += sgr0_.empty() ? op_ : sgr0_;
     cur_ = {};
     cur_known_ = true;
@@ -209,7 +242,8 @@ void TermWriter::reset_attributes() {
 }
 
 void TermWriter::shift_rows() {
-    if (cup_ == nullptr || (dl1_.empty() && dl_ == nullptr) || (il1_.empty() && il_ == nullptr)) return;
+    if (cup_ == nullptr || (!by_region_ && ((dl1_.empty() && dl_ == nullptr) || (il1_.empty() && il_ == nullptr))))
+        return;
     // A move pays only where several rows changed.
     int changed = 0;
     for (int r = 0; r < rows_; ++r) changed += row_changed(r);
@@ -233,7 +267,7 @@ void TermWriter::shift_rows() {
         };
         auto fresh_cost = [&](int r) {
             long& f = fresh[static_cast<std::size_t>(r)];
-            if (f < 0) f = row_cost(r, -1, bce_ ? blank_colour(r, r) : -1);
+            if (f < 0) f = row_cost(r, -1, fill_colour(r, r));
             return f;
         };
         auto overhead = [&](const RowShift& s) { return shift_overhead(s); };
@@ -256,10 +290,11 @@ bool TermWriter::moves_right(const RowShift& s) const {
 void TermWriter::row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::uint64_t>& seen) const {
     // A blank by what of it shows, as same() compares.
     auto cell_key = [](const Shown& c) -> std::uint64_t {
-        if (c.ch == U' ' && !c.look.rev) return 0x100u + static_cast<std::uint64_t>(c.look.bg + 1);
-        if (c.ch == U' ') return 0x200u + static_cast<std::uint64_t>(c.look.fg + 1) * 2 + c.look.bold;
+        if (plain_blank(c)) return 0x100u + static_cast<std::uint64_t>(c.look.bg + 1);
+        if (c.ch == U' ' && !c.look.underline) return 0x200u + static_cast<std::uint64_t>(c.look.fg + 1) * 2 + c.look.bold;
         return (static_cast<std::uint64_t>(c.ch) << 20) ^ (static_cast<std::uint64_t>(c.look.fg + 1) << 12) ^
-               (static_cast<std::uint64_t>(c.look.bg + 1) << 4) ^ (c.look.bold ? 2u : 0u) ^ (c.look.rev ? 1u : 0u);
+               (static_cast<std::uint64_t>(c.look.bg + 1) << 4) ^ (c.look.bold ? 2u : 0u) ^ (c.look.rev ? 1u : 0u) ^
+               (c.look.underline ? 4u : 0u);
     };
     constexpr std::uint64_t kStart = 1469598103934665603u, kPrime = 1099511628211u;   // FNV-1a
     wanted.assign(static_cast<std::size_t>(rows_), 0);
@@ -282,7 +317,20 @@ void TermWriter::row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::u
     }
 }
 
+std::string TermWriter::region_reset() const {
+    return by_region_ ? expand(tiparm(csr_, 0, rows_ - 1)) : std::string();
+}
+
 long TermWriter::shift_overhead(const RowShift& s) const {
+    if (by_region_) {
+        // The region set and reset, the lines scrolled in at its edge, and
+        // the cursor placed again after it.
+        const auto n = static_cast<std::size_t>(s.by > 0 ? s.by : -s.by);
+        const std::size_t edge = static_cast<std::size_t>(s.by > 0 ? s.bottom : s.top);
+        return static_cast<long>(expand(tiparm(csr_, s.top, s.bottom)).size() + region_reset().size() +
+                                 n * (s.by > 0 ? ind_ : ri_).size()) +
+               2 * row_move_bytes_[edge];
+    }
     // One of the two at the band's top, the other where the rows under it
     // begin to move back, when there are any.
     const auto n = static_cast<std::size_t>(s.by > 0 ? s.by : -s.by);
@@ -299,10 +347,18 @@ void TermWriter::apply_shift(const RowShift& s) {
     const bool below = s.bottom < rows_ - 1;                     // rows under the band stay
     // The new lines are blanked in the background in force (or the
     // terminal's own): the one most of them want.
-    set_look({U' ', {-1, static_cast<std::int8_t>(bce_ ? blank_colour(fresh_top, fresh_top + n - 1) : -1), false, false}});
-    // Deleting lines pulls those under them up, inserting pushes them down
-    // again: together they move the band alone.
-    if (s.by > 0) {
+    set_look({U' ', {-1, static_cast<std::int8_t>(fill_colour(fresh_top, fresh_top + n - 1)), false, false}});
+    if (by_region_) {
+        // The band alone scrolls, inside a region set for the move only.
+        out_ += expand(tiparm(csr_, s.top, s.bottom));
+        crow_ = ccol_ = -1;   // most terminals home the cursor; not all
+        move_to(s.by > 0 ? s.bottom : s.top, 0);
+        for (int i = 0; i < n; ++i) out_ += s.by > 0 ? ind_ : ri_;
+        out_ += region_reset();
+        crow_ = ccol_ = -1;
+    } else if (s.by > 0) {
+        // Deleting lines pulls those under them up, inserting pushes them
+        // down again: together they move the band alone.
         move_to_row(s.top);
         out_ += lines_op(dl1_, dl_, n);
         ccol_ = -1;
@@ -329,7 +385,7 @@ void TermWriter::apply_shift(const RowShift& s) {
     }
     // A terminal that keeps lines below the screen brings them back where
     // no line was inserted after the delete.
-    const bool unknown = kept_below_ && s.by > 0 && !below;
+    const bool unknown = kept_below_ && s.by > 0 && !below && !by_region_;
     const Shown blank = unknown ? Shown{} : Shown{U' ', {-1, cur_.bg, false, false}};
     std::fill(row_at(fresh_top), row_at(fresh_top + n), blank);
     for (int r = fresh_top; r < fresh_top + n; ++r) dirty_[static_cast<std::size_t>(r)] = {0, cols_ - 1};
@@ -349,7 +405,7 @@ long TermWriter::row_cost(int row, int from, int fill) const {
         }
         if (!run) cost += 4;   // the cursor moved there
         run = true;
-        if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg)) {
+        if (plain_blank(t) && can_erase(t.look.bg)) {
             if (blanks++ < 4) ++cost;   // past a few, erased at once
         } else {
             blanks = 0;
@@ -359,12 +415,26 @@ long TermWriter::row_cost(int row, int from, int fill) const {
     return cost;
 }
 
+int TermWriter::fill_colour(int first, int last) const {
+    if (!bce_) return -1;
+    // The colour most blanks want, or that of the row's ends (a border
+    // the terminal then shows already), whichever leaves less to write.
+    int best = blank_colour(first, last);
+    long best_cost = -1;
+    for (int c : {best, static_cast<int>(target(first, 0).look.bg), static_cast<int>(target(first, cols_ - 1).look.bg)}) {
+        long cost = 0;
+        for (int r = first; r <= last; ++r) cost += row_cost(r, -1, c);
+        if (best_cost < 0 || cost < best_cost) best = c, best_cost = cost;
+    }
+    return best;
+}
+
 int TermWriter::blank_colour(int first, int last) const {
     std::array<int, 17> count {};
     for (int r = first; r <= last; ++r) {
         for (int c = 0; c < cols_; ++c) {
             const Shown& t = target(r, c);
-            if (t.ch == U' ' && !t.look.rev) ++count[static_cast<std::size_t>(t.look.bg + 1)];
+            if (plain_blank(t)) ++count[static_cast<std::size_t>(t.look.bg + 1)];
         }
     }
     return static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin()) - 1;
@@ -383,11 +453,11 @@ std::string TermWriter::lines_op(const std::string& one, const char* many, int n
 int TermWriter::draw(int row, int col) {
     const Shown& t = target(row, col);
     // A run of blanks may be cheaper erased than written.
-    if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg)) {
+    if (plain_blank(t) && can_erase(t.look.bg)) {
         int end = col, last = col;
         for (; end < cols_; ++end) {
             const Shown& e = target(row, end);
-            if (e.ch != U' ' || e.look.rev || e.look.bg != t.look.bg) break;
+            if (!plain_blank(e) || e.look.bg != t.look.bg) break;
             if (!same(shown(row, end), e)) last = end;
         }
         std::size_t spaces = static_cast<std::size_t>(last - col + 1);
@@ -406,28 +476,57 @@ int TermWriter::draw(int row, int col) {
             }
         }
     }
-    bool corner = row == rows_ - 1 && col == cols_ - 1;
-    if (corner && corner_wraps_) {
-        // The cursor would wrap and scroll the screen: write it with the
-        // margin off, or erase it; else it is left.
-        if (rmam_.empty() || smam_.empty()) {
-            if (t.ch == U' ' && !t.look.rev && can_erase(t.look.bg) && !el_.empty()) erase(row, col, 1, el_);
-            return col + 1;
-        }
+    if (corner_wraps_ && row == rows_ - 1 && col == cols_ - 1) {
+        draw_corner(row, col);
+        return col + 1;
+    }
+    move_to(row, col);
+    set_look(t);
+    append_utf8(out_, t.ch);
+    shown(row, col) = {t.ch, cur_};
+    // At the last column the cursor waits at the margin, or has wrapped.
+    if (++ccol_ >= cols_) crow_ = ccol_ = -1;
+    return col + 1;
+}
+
+void TermWriter::draw_corner(int row, int col) {
+    const Shown& t = target(row, col);
+    if (!rmam_.empty() && !smam_.empty()) {
         move_to(row, col);
         set_look(t);
         out_ += rmam_;
         append_utf8(out_, t.ch);
         out_ += smam_;
-    } else {
-        move_to(row, col);
+        shown(row, col) = {t.ch, cur_};
+        crow_ = ccol_ = -1;   // at the margin, as the terminal has it
+        return;
+    }
+    const bool inserts = !insert_char_.empty() || (!smir_.empty() && !rmir_.empty());
+    if (col > 0 && inserts) {
+        // Written beside the corner, then pushed into it by the cell before
+        // it, inserted.
+        const Shown& left = target(row, col - 1);
+        move_to(row, col - 1);
         set_look(t);
         append_utf8(out_, t.ch);
+        shown(row, col) = {t.ch, cur_};
+        ccol_ = col;
+        move_to(row, col - 1);
+        set_look(left);
+        if (!insert_char_.empty()) {
+            out_ += insert_char_;
+            append_utf8(out_, left.ch);
+        } else {
+            out_ += smir_;
+            append_utf8(out_, left.ch);
+            out_ += rmir_;
+        }
+        shown(row, col - 1) = {left.ch, cur_};
+        ccol_ = col;
+        return;
     }
-    shown(row, col) = {t.ch, cur_};
-    // At the last column the cursor waits at the margin, or has wrapped.
-    if (++ccol_ >= cols_) crow_ = ccol_ = -1;
-    return col + 1;
+    // Else only a blank can be shown there, erased; anything else is left.
+    if (plain_blank(t) && can_erase(t.look.bg) && !el_.empty()) erase(row, col, 1, el_);
 }
 
 void TermWriter::erase(int row, int col, int n, const std::string& seq) {
@@ -492,10 +591,11 @@ void TermWriter::set_look(const Shown& cell) {
     const CellLook& want = cell.look;
     // A blank's foreground (and bold) cannot be seen; in reverse video its
     // background cannot.
-    const bool fg_free = cell.ch == U' ' && !want.rev;
+    const bool fg_free = plain_blank(cell);
     const bool bg_free = cell.ch == U' ' && want.rev;
     sgr_at_ = std::string::npos;
     if (!cur_known_ || (cur_.rev && !want.rev) || (cur_.bold && !want.bold && !fg_free) ||
+        (cur_.underline && !want.underline) ||
         (!fg_free && want.fg < 0 && cur_.fg >= 0) || (!bg_free && want.bg < 0 && cur_.bg >= 0)) {
         out_ += sgr0_.empty() ? op_ : sgr0_;
         cur_ = {};
@@ -508,6 +608,10 @@ void TermWriter::set_look(const Shown& cell) {
     if (want.rev && !cur_.rev) {
         add_sgr(rev_);
         cur_.rev = true;
+    }
+    if (want.underline && !cur_.underline) {
+        add_sgr(smul_);
+        cur_.underline = true;
     }
     if (!fg_free && want.fg != cur_.fg) {
         add_sgr(setaf_[want.fg & 15]);

@@ -24,10 +24,10 @@ const char* capability(const char* name);
 void write_all(std::string_view s);
 
 // How a cell looks: colours in the terminal's numbering (-1 is the
-// terminal's own colour), bold, reverse video.
+// terminal's own colour), bold, reverse video, underlined.
 struct CellLook {
     std::int8_t fg = -1, bg = -1;
-    bool bold = false, rev = false;
+    bool bold = false, rev = false, underline = false;
     bool operator==(const CellLook&) const = default;
 };
 
@@ -39,9 +39,16 @@ struct CellLook {
 // rows that came in.
 class TermWriter {
 public:
-    explicit TermWriter(bool colours);
+    // pc_rgb: the sixteen colours as the PC's own 24-bit values, on a
+    // terminal that takes them.
+    explicit TermWriter(bool colours, bool pc_rgb = false);
+    // The codes that set a foreground (0-15) and a background (0-7) in the
+    // terminal's numbering, for text written outside the writer: the
+    // 24-bit ones where they are in use, else the sixteen ECMA-48 colours.
+    std::string colour_codes(int fg, int bg) const;
     bool has_colours() const { return !setaf_[0].empty(); }
-    // A new size: nothing on the terminal is known any more.
+    // A new size, or a resume after something reset the terminal: nothing
+    // on it is known any more (the cells, the cursor, the attributes).
     void resize(int rows, int cols);
     // Blanks the screen: in `blank`'s colour where the terminal erases in
     // the current background, else in its own.
@@ -50,8 +57,12 @@ public:
     // Whether the cursor is to be seen after the next flush.
     void want_cursor(bool shown) { want_cursor_ = shown; }
     bool cursor_wanted() const { return want_cursor_; }
-    // Sends what differs and leaves the cursor at (row, col).
+    // Sends what differs and leaves the cursor at (row, col) when it is to
+    // be seen.
     void flush(int row, int col);
+    // What sets the whole screen as the scroll region again, where the
+    // writer moves rows with a region ("" where it does not).
+    std::string region_reset() const;
     // Attributes off and the cursor shown, before the terminal is handed back.
     void reset_attributes();
 
@@ -60,14 +71,17 @@ private:
         char32_t ch = 0;   // 0: not known
         CellLook look;
     };
-    // A blank shows only its background (its foreground, in reverse video).
+    // A blank shows only its background (its foreground, in reverse video);
+    // an underlined one shows its line as well.
     static bool same(const Shown& a, const Shown& b) {
         if (a.ch != b.ch || a.ch == 0) return false;
-        if (a.ch != U' ') return a.look == b.look;
+        if (a.ch != U' ' || a.look.underline || b.look.underline) return a.look == b.look;
         if (a.look.rev != b.look.rev) return false;
         return a.look.rev ? a.look.fg == b.look.fg && a.look.bold == b.look.bold : a.look.bg == b.look.bg;
     }
     bool can_erase(int bg) const { return bce_ || bg < 0; }
+    // A blank whose background is all that shows of it.
+    static bool plain_blank(const Shown& s) { return s.ch == U' ' && !s.look.rev && !s.look.underline; }
     // A cell of the row was put different from what it shows.
     bool row_changed(int row) const {
         const auto& d = dirty_[static_cast<std::size_t>(row)];
@@ -91,9 +105,13 @@ private:
     long row_cost(int row, int from, int fill) const;
     // The background of most of the plain blanks wanted in rows first..last.
     int blank_colour(int first, int last) const;
+    // The colour new lines for rows first..last are blanked in (-1 without bce).
+    int fill_colour(int first, int last) const;
     std::string lines_op(const std::string& one, const char* many, int n) const;
     // Draws from the differing cell at (row, col); returns the column to go on from.
     int draw(int row, int col);
+    // The bottom right cell where writing it would scroll the screen.
+    void draw_corner(int row, int col);
     void erase(int row, int col, int n, const std::string& seq);
     void move_to(int row, int col);
     // To the row, in any column: where lines are deleted or inserted.
@@ -115,10 +133,15 @@ private:
     const char* cuu_ = nullptr;
     const char* dl_ = nullptr;
     const char* il_ = nullptr;
+    const char* csr_ = nullptr;
+    std::string ind_, ri_;                    // a line scrolled in at the bottom, at the top
+    bool by_region_ = false;                  // rows move in a scroll region: no line insert or delete
     std::string dl1_, il1_, home_, cr_;
-    std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, rmam_, smam_, civis_, cnorm_;
+    std::string insert_char_, smir_, rmir_;   // a blank inserted, insert mode on and off
+    std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, smul_, rmam_, smam_, civis_, cnorm_;
     std::array<std::string, 16> setaf_, setab_;
     bool bce_ = false;
+    bool pc_rgb_ = false;
     bool corner_wraps_ = false;   // writing the last cell would scroll
     bool kept_below_ = false;     // deleted lines bring back what was below the screen
 

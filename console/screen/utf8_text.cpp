@@ -9,6 +9,7 @@
 #endif
 
 #include "console/screen/cp437.h"
+#include "console/screen/latin_letters.h"
 
 namespace con {
 namespace {
@@ -85,7 +86,8 @@ std::uint8_t text_char(char32_t c) {
         break;
     }
     if (is_space(c)) return ' ';
-    const int code = unicode_to_cp437(c);
+    int code = unicode_to_cp437(c);
+    if (code < 0) code = cp437_for_latin_letter(c);
     return code >= 0 ? static_cast<std::uint8_t>(code) : kNoGlyph;
 }
 
@@ -105,6 +107,24 @@ constexpr char32_t kTableSize = kCp437GlyphsEnd;
 
 // The bytes that end a line or the file, where decoding stops.
 bool ends_text(unsigned char b) { return b == 13 || b == 10 || b == 26; }
+
+constexpr unsigned char kTab = 9;
+bool is_blank(unsigned char b) { return b == ' ' || b == kTab; }
+
+// The columns a character at `column` takes in a row of `width`: a tab up
+// to the next multiple of kTabWidth, cut by the row's end.
+std::size_t columns_of(unsigned char b, std::size_t column, std::size_t width) {
+    if (b != kTab) return 1;
+    const std::size_t next = (column / kTabWidth + 1) * kTabWidth;
+    return (next < width ? next : width) - column;
+}
+
+// A tab's blanks from out on, out[0] being `column`; where they end.
+char* tab_blanks(char* o, char* o_end, std::size_t column) {
+    std::size_t n = kTabWidth - column % kTabWidth;
+    for (; n > 0 && o < o_end; --n) *o++ = ' ';
+    return o;
+}
 
 // Copies kRun bytes from p to out and tells which of them are not plain
 // ASCII: those below 27 (among them the bytes that end a line or the file)
@@ -166,10 +186,105 @@ TextKind detect_text_kind(const unsigned char* block, std::size_t n, bool more_f
     return multibyte ? TextKind{TextEncoding::utf8, 0} : TextKind{};
 }
 
+namespace {
+
+// utf8_row a character at a time.
+Row row_by_characters(const unsigned char* p, const unsigned char* end, std::size_t width) {
+    std::size_t column = 0, swallowed = 0;
+    const unsigned char* brk = nullptr;   // after the last blank of the row so far
+    const unsigned char* q = p;
+    while (q < end) {
+        const unsigned char b = *q;
+        if (ends_text(b)) return {static_cast<std::size_t>(q - p), true};
+        if (column >= width) {
+            // The row is full: the blanks at its break are its own.
+            if (!is_blank(b) || swallowed == width) return {static_cast<std::size_t>((brk ? brk : q) - p), false};
+            ++swallowed;
+            brk = ++q;
+            continue;
+        }
+        column += columns_of(b, column, width);
+        char32_t c;
+        const int len = b < 0x80 ? 1 : sequence_at(q, end, &c);
+        q += len > 0 ? len : 1;
+        if (is_blank(b)) brk = q;
+    }
+    return {static_cast<std::size_t>(q - p), true};
+}
+
+#if defined(__SSE2__)
+// Bits of the 64 bytes at p: those that are spaces, and those that are no
+// plain printable ASCII (below 32, among them tabs and line ends, or from
+// 128 up).
+void row_masks64(const unsigned char* p, std::uint64_t* spaces, std::uint64_t* others) {
+    const __m128i space = _mm_set1_epi8(' ');
+    *spaces = *others = 0;
+    for (int j = 0; j < 4; ++j) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+        const int shift = 16 * j;
+        *spaces |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)))) << shift;
+        // Signed, the bytes from 128 up are below 32 too.
+        *others |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(space, v)))) << shift;
+    }
+}
+#else
+void row_masks64(const unsigned char* p, std::uint64_t* spaces, std::uint64_t* others) {
+    *spaces = *others = 0;
+    for (int i = 0; i < 64; ++i) {
+        *spaces |= static_cast<std::uint64_t>(p[i] == ' ') << i;
+        *others |= static_cast<std::uint64_t>(p[i] < ' ' || p[i] >= 0x80) << i;
+    }
+}
+#endif
+
+// The last set bit below `limit` (at most 128) of the mask lo | hi << 64, or -1.
+int last_bit_below(std::uint64_t lo, std::uint64_t hi, std::size_t limit) {
+    if (limit > 64) {
+        const std::uint64_t h = limit >= 128 ? hi : hi & ((std::uint64_t{1} << (limit - 64)) - 1);
+        if (h != 0) return 127 - std::countl_zero(h);
+        limit = 64;
+    }
+    const std::uint64_t l = limit >= 64 ? lo : lo & ((std::uint64_t{1} << limit) - 1);
+    return l != 0 ? 63 - std::countl_zero(l) : -1;
+}
+
+}  // namespace
+
+Row utf8_row(const unsigned char* p, const unsigned char* end, std::size_t width) {
+    // Today's text is mostly ASCII without tabs: 128 bytes looked at
+    // together answer for a row of up to 80 columns that holds no other.
+    if (end - p < 128 || width >= 128) return row_by_characters(p, end, width);
+    std::uint64_t spaces_lo, others_lo, spaces_hi, others_hi;
+    row_masks64(p, &spaces_lo, &others_lo);
+    row_masks64(p + 64, &spaces_hi, &others_hi);
+    const int first_other = others_lo != 0 ? std::countr_zero(others_lo)
+                            : others_hi != 0 ? 64 + std::countr_zero(others_hi) : 128;
+    const auto w = static_cast<int>(width);
+    if (first_other <= w) {
+        // A line that ends within the row, plain before its end.
+        if (ends_text(p[first_other])) return {static_cast<std::size_t>(first_other), true};
+        return row_by_characters(p, end, width);
+    }
+    // The row is full of plain characters.
+    if (p[w] == ' ') return row_by_characters(p, end, width);   // blanks at the break
+    const int blank = last_bit_below(spaces_lo, spaces_hi, width);
+    return {static_cast<std::size_t>(blank >= 0 ? blank + 1 : w), false};
+}
+
+std::size_t utf8_prefix_bytes(const unsigned char* p, std::size_t n, std::size_t chars) {
+    std::size_t used = 0;
+    for (; chars > 0 && used < n; --chars) {
+        char32_t c;
+        const int len = sequence_at(p + used, p + n, &c);
+        used += len > 0 ? static_cast<std::size_t>(len) : 1;
+    }
+    return used;
+}
+
 std::uint8_t cp437_for_text(char32_t c) { return c < kTableSize ? text_table()[c] : text_char(c); }
 
 Decoded decode_utf8_line(const unsigned char* p, const unsigned char* end, char* out, std::size_t room,
-                         bool more_follows) {
+                         bool more_follows, std::size_t column) {
     const std::uint8_t* const table = text_table().data();
     const unsigned char* const begin = p;
     char* o = out;
@@ -200,6 +315,11 @@ Decoded decode_utf8_line(const unsigned char* p, const unsigned char* end, char*
         const unsigned char b = *p;
         if (b < 0x80) {
             if (ends_text(b)) break;
+            if (b == kTab) {
+                o = tab_blanks(o, o_end, column + static_cast<std::size_t>(o - out));
+                ++p;
+                continue;
+            }
             *o++ = static_cast<char>(b);
             ++p;
             continue;

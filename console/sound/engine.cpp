@@ -10,9 +10,9 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "console/console.h"
 #include "console/platform/platform.h"
 #include "console/sound/audio.h"
+#include "console/sound/engine.h"
 #include "console/sound/host.h"
 #include "console/sound/music.h"
 
@@ -110,9 +110,11 @@ void cut(Engine& e) {
     if (was_playing) set_generator(e, 0, 0);
 }
 
-[[noreturn]] void fail() {
+// An illegal call: the generator silent and the queue gone before the
+// console reports it.
+bool fail() {
     sound_host::silence();
-    illegal_function_call();
+    return false;
 }
 
 // Lets sound ticks pass; the player's owner moves meanwhile.
@@ -171,38 +173,44 @@ float round_half_even(float x) {
 
 }  // namespace
 
-void play_music(std::string_view text) {
+namespace sound {
+
+bool queue_music(std::string_view text) {
     Engine& e = engine();
     sound::MusicReader reader(text, e.music);
     bool queued = false;
     for (;;) {
         sound::MusicCommand cmd = reader.next();
         if (cmd.kind == sound::MusicCommand::Kind::End) break;
-        if (cmd.kind == sound::MusicCommand::Kind::Error) fail();
+        if (cmd.kind == sound::MusicCommand::Kind::Error) return fail();
         for (int i = 0; i < cmd.count; ++i) queue_entry(cmd.entries[static_cast<std::size_t>(i)]);
         queued = queued || cmd.count > 0;
     }
     if (queued) start_player();
     if (e.music.mode == sound::PlayMode::Foreground) foreground_wait();
+    return true;
 }
 
-void play_tone(int frequency_hz, float duration_ticks) {
+bool queue_tone(int frequency_hz, float duration_ticks) {
     Engine& e = engine();
-    if (!(duration_ticks >= 0.0f)) fail();   // negative, or not a number
+    if (!(duration_ticks >= 0.0f)) return fail();   // negative, or not a number
     if (duration_ticks == 0.0f) {
         const auto lock = hold(e);
         cut(e);
-        return;
+        return true;
     }
-    if (!(round_half_even(duration_ticks) < 65536.0f)) fail();
+    if (!(round_half_even(duration_ticks) < 65536.0f)) return fail();
     float units = round_half_even(duration_ticks * 22.0f);
-    if (units == 0.0f) return;
+    if (units == 0.0f) return true;
     if (e.music.mode == sound::PlayMode::Foreground) foreground_wait();
-    if (frequency_hz != 0 && (frequency_hz < 37 || frequency_hz > 32767)) fail();
+    if (frequency_hz != 0 && (frequency_hz < 37 || frequency_hz > 32767)) return fail();
     auto u = static_cast<std::uint32_t>(units > 65535.0f ? 65535.0f : units);
     queue_entry({true, static_cast<unsigned>(frequency_hz), sound::units_to_ticks(u)});
     start_player();
+    return true;
 }
+
+}  // namespace sound
 
 void tone_on(unsigned frequency_hz) {
     if (frequency_hz <= 18) return;

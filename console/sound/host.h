@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/time.h"
+#include "console/clock/time.h"
 
 namespace con::sound_host {
 

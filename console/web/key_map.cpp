@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "console/keys/char_keys.h"
 #include "console/screen/cp437.h"
 
 namespace con::web {
@@ -43,23 +44,6 @@ bool single_character(std::string_view key, char32_t* ch) {
     if (key.empty()) return false;
     *ch = next_utf8(key, i);
     return i == key.size() && *ch != 0xfffd;
-}
-
-// A character typed without Ctrl: ASCII as itself, others as their CP437 byte.
-KeyCode character_key(char32_t ch) {
-    if (ch >= 32 && ch < 127) return KeyCode::character(static_cast<std::uint8_t>(ch));
-    if (ch < 128) return {};
-    int code = unicode_to_cp437(ch);
-    return code >= 128 ? KeyCode::character(static_cast<std::uint8_t>(code)) : KeyCode{};
-}
-
-// Ctrl with a letter is 1-26, with [ \ ] the bytes after it, as a terminal
-// sends them; Ctrl-J, a line feed there, is Enter as on the terminal.
-KeyCode ctrl_key(char32_t ch) {
-    if (ch >= 'a' && ch <= 'z') ch -= 32;
-    if (ch < '@' + 1 || ch > ']') return {};
-    auto code = static_cast<std::uint8_t>(ch - '@');
-    return KeyCode::character(code == 10 ? kEnter : code);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/platform/time.h"
+#include "console/clock/time.h"
 
 namespace con::web {
 

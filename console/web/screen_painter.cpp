@@ -70,10 +70,9 @@ void ScreenPainter::paint_cell(std::vector<float>& ops, int index, const Cell& c
     if (cursor) op(ops, PaintKind::Fill, colour(fg), x, y + kCursorTop, kCellWidth, kCursorHeight);
 }
 
-bool ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<float>& ops, std::vector<int>& rows) {
+void ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<float>& ops, std::vector<int>& rows) {
     const bool full = full_;
-    bool changed = full || s.border() != drawn_border_;
-    if (changed) paint_border(ops, s.border());
+    if (full || s.border() != drawn_border_) paint_border(ops, s.border());
     drawn_border_ = s.border();
     const bool flip = blink_shown != drawn_phase_;
     const int cursor =
@@ -89,9 +88,7 @@ bool ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<flo
         // The blanks (0, 32, 255) read alike.
         const bool text_changed = full || (c.ch != was.ch && !(is_blank(c.ch) && is_blank(was.ch)));
         const bool cursor_here = cursor_moved && (i == cursor || i == cursor_index_);
-        const bool cell_changed = full || !(c == was) || cursor_here;
-        changed = changed || cell_changed;
-        if (cell_changed || (c.blink() && flip)) paint_cell(ops, i, c, blink_shown, i == cursor);
+        if (full || !(c == was) || (c.blink() && flip) || cursor_here) paint_cell(ops, i, c, blink_shown, i == cursor);
         const int row = i / kCols + 1, col = i % kCols + 1;
         if (text_changed && (rows.empty() || rows.back() != row)) rows.push_back(row);
         if (!full && !text_changed && c.attr != was.attr) {
@@ -107,7 +104,6 @@ bool ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<flo
     drawn_phase_ = blink_shown;
     cursor_index_ = cursor;
     full_ = false;
-    return changed;
 }
 
 std::string ScreenPainter::row_text(const TextScreen& s, int row, int from, int to) {

@@ -33,9 +33,8 @@ class ScreenPainter {
 public:
     // Appends to `ops` what brings the canvas up to date with `s`;
     // `blink_shown`: blinking cells show their character now.  Appends
-    // to `rows` (1-25) the rows whose text changed.  True when the screen
-    // changed (more than a flip of the blink).
-    bool paint(const TextScreen& s, bool blink_shown, std::vector<float>& ops, std::vector<int>& rows);
+    // to `rows` (1-25) the rows whose text changed.
+    void paint(const TextScreen& s, bool blink_shown, std::vector<float>& ops, std::vector<int>& rows);
     // Cells that blink on the canvas (their flips must be painted).
     int blinking() const { return blinking_; }
     // The next paint draws everything.

@@ -11,7 +11,7 @@
 // length to the frame) or when it has moved by more than kJump.  Pure.
 #include <cstdint>
 
-#include "console/platform/time.h"
+#include "console/clock/time.h"
 
 namespace con::web {
 

@@ -7,8 +7,8 @@
 
 #include "console/console.h"
 #include "console/platform/console_state.h"
-#include "console/platform/poll_pause.h"  // kQuietAfter, empty_poll_pause
 #include "console/screen/cp437.h"
+#include "console/screen/drawn_cells.h"
 #include "console/sound/host.h"
 
 // The page's side (web/page.js sets Module.page up before the program starts).
@@ -32,16 +32,12 @@ EM_ASYNC_JS(void, page_wait, (double ms, int wake_on_key), { await Module.page.w
 namespace con::web {
 namespace {
 
-constexpr Time kForever = std::numeric_limits<Time>::max();
 // While the player runs, the program wakes this often to run its ticks,
 // well within the clock's lookahead.
 constexpr Time kSoundStep = 10 * kUnitsPerMs;
 // A program that works without waiting still gives the browser its turn this
 // often, so that the page takes keys and paints.
 constexpr Time kLongestTurn = 100 * kUnitsPerMs;
-// Key checks in a row, this close together, that make a busy loop.
-constexpr int kSpinChecks = 1000;
-constexpr Time kSpinSpan = 5 * kUnitsPerMs;
 
 // A key from the page: bit 9 pasted, bit 8 extended, then the code.
 constexpr int kPastedBit = 1 << 9, kExtendedBit = 1 << 8;
@@ -82,19 +78,17 @@ void WebPlatform::tone_changed(unsigned hz, unsigned divisor) {
                    static_cast<int>(divisor));
 }
 
-bool WebPlatform::update_page() {
-    const bool phase = (program_clock_.at(page_now()) / kBlinkHalfPeriod) % 2 == 0;
+void WebPlatform::update_page() {
+    const bool phase = blink_shown_at(program_clock_.at(page_now()));
     ops_.clear();
     rows_.clear();
     if (page_take_repaint()) painter_.invalidate();
-    const bool changed = painter_.paint(screen(), phase, ops_, rows_);
+    painter_.paint(screen(), phase, ops_, rows_);
     if (!ops_.empty()) page_draw(ops_.data(), static_cast<int>(ops_.size()));
     for (int row : rows_) page_mirror(row, ScreenPainter::row_text(screen(), row).c_str());
     for (const ScreenPainter::Mark& m : painter_.marks())
         page_mark(m.row, ScreenPainter::row_text(screen(), m.row, m.from, m.to).c_str());
     if (!rows_.empty()) quiet_since_ = program_clock_.at(page_now());
-    busy_since_poll_ = busy_since_poll_ || changed;
-    return changed;
 }
 
 bool WebPlatform::take_keys() {
@@ -105,7 +99,6 @@ bool WebPlatform::take_keys() {
         got = true;
     }
     if (got) quiet_since_ = program_clock_.at(page_now());
-    busy_since_poll_ = busy_since_poll_ || got;
     return got;
 }
 
@@ -130,39 +123,30 @@ bool WebPlatform::user_turn() {
     return take_keys();
 }
 
+// A key check returns at once; a loop of nothing but checks waits a little
+// at each (PollPacing), which gives the browser its turn.
 void WebPlatform::empty_key_check() {
-    // A key check returns at once, but a loop of nothing else must give
-    // the browser its turn: after a run of checks close together, each
-    // further one waits a moment for a key.
     const Time t = now();
-    if (empty_checks_ == 0 || t >= checks_since_ + kSpinSpan) {
-        empty_checks_ = 0;
-        checks_since_ = t;
-    }
-    if (++empty_checks_ >= kSpinChecks) {
+    if (pacing_.check_should_wait(t)) {
         sleep(poll_pause(t), true);
         take_keys();
-        empty_checks_ = 0;
     }
+    pacing_.check_over(now());
 }
 
 void WebPlatform::pass_time(Time until, bool wake_on_key) {
-    empty_checks_ = 0;
+    pacing_.waiting();
     const Time t = now();
     // An empty poll's pause is the page's own: it keeps to the page's clock.
     // Every other wait ends at its deadline in program time.
     const bool poll = wake_on_key && until <= t + kUnitsPerMs;
+    // An empty poll in a loop that only polls waits for a key alone once
+    // all is quiet, at no cost, as a key read does (PollPacing).
     if (poll) {
-        // A loop of empty polls that has done nothing since the last one
-        // (no change on the screen, no other wait, no sound) after a quiet
-        // spell only waits for a key: the programs see no clock but their
-        // waits, so it waits for one alone, at no cost, as a key read does.
         update_page();
-        const bool idle = !busy_since_poll_ && !sound_host::sounding() && t >= quiet_since_ + kQuietAfter;
-        busy_since_poll_ = sound_host::sounding();
-        until = idle ? kForever : t + poll_pause(t);
+        until = pacing_.empty_poll_end(t, poll_pause(t));
     } else {
-        busy_since_poll_ = true;
+        pacing_.kept_time();
     }
     for (;;) {
         Time p = std::min(program_clock_.at(page_now()), until);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/platform/platform.h"
+#include "console/platform/poll_pause.h"
 #include "console/web/program_clock.h"
 #include "console/web/screen_painter.h"
 #include "console/web/sound_clock.h"
@@ -35,8 +36,7 @@ public:
     void tone_changed(unsigned hz, unsigned divisor);
 
 private:
-    // Paints what changed; true when the screen did (more than the blink).
-    bool update_page();
+    void update_page();
     // Keys the page has taken since the last look go into the key buffer;
     // true when any came.
     bool take_keys();
@@ -62,9 +62,7 @@ private:
     Time quiet_since_ = 0;           // the last key or change of the screen
     Time last_yield_ = 0;            // when the browser last had its turn
     Time last_drive_ = 0;            // when the player's ticks last ran
-    int empty_checks_ = 0;           // key checks in a row with no wait between
-    Time checks_since_ = 0;
-    bool busy_since_poll_ = true;    // a change, a key, a wait or a sound since the last empty poll
+    PollPacing pacing_;
     std::string job_;                // the print job, as the download's text
 };
 

@@ -13,7 +13,7 @@
 
 #include "console/console.h"
 #include "console/platform/console_state.h"
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 #include "tools/headless/runner.h"
 
 using namespace con;

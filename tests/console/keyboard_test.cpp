@@ -9,7 +9,7 @@
 #include "console/keys/key_buffer.h"
 #include "console/platform/console_state.h"
 #include "console/platform/platform.h"
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 
 using namespace con;
 

@@ -6,6 +6,9 @@
 #include <linux/capability.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -220,6 +223,71 @@ TEST_F(PrinterTest, OnlyARegularPrinterFileIsWritten) {
             reader = -1;
         }
     }
+}
+
+// A user namespace in which this process is root, as the user it was: it
+// may mount a file system of its own there.
+bool own_user_namespace() {
+    const std::string uid = std::to_string(::getuid()), gid = std::to_string(::getgid());
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    return true;
+}
+
+// A job that cannot be written whole, on a full disc or at the file-size
+// limit, is told as not printed and leaves PRINTER.TXT as it was before it.
+TEST_F(PrinterTest, AFailedJobLeavesNothingInTheFile) {
+    std::string big;
+    for (int i = 0; i < 4000; ++i) big += "line " + std::to_string(i) + " of a job too big\r\n";
+    const std::string file = cwd() + "/PRINTER.TXT";
+    // prints(): the reason the job failed with, after an earlier job.
+    auto prints = [&](const std::string& folder) {
+        con::HostPrinter p(folder);
+        EXPECT_TRUE(p.open(bin()));
+        p.write("kept\r\n");
+        EXPECT_EQ(p.end_job(), "");
+        p.write(big);
+        return p.end_job();
+    };
+    {
+        // As on the terminal platform: the limit fails the write instead
+        // of ending the program.
+        SCOPED_TRACE("a file-size limit");
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved {};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 8192;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const std::string why = prints(cwd());
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, SIG_DFL);
+        EXPECT_EQ(why, "PRINTER.TXT cannot be written: File too large");
+        EXPECT_EQ(read("cwd/PRINTER.TXT").size(), 6u) << "part of the job stayed";
+    }
+    // A full disc: a small file system of a child's own (where the system
+    // lets a process mount one).
+    const std::string disc = dir_ + "/disc";
+    std::filesystem::create_directory(disc);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 && !own_user_namespace()) _exit(77);
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", disc.c_str(), "tmpfs", 0, "size=16k") != 0)
+            _exit(77);
+        const std::string why = prints(disc);
+        std::ifstream in(disc + "/PRINTER.TXT", std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        _exit(why == "PRINTER.TXT cannot be written: No space left on device" && kept == "kept\r\n" ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no file system of its own can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a full disc left part of the job or was not told";
 }
 
 TEST_F(PrinterTest, ASpoolerThatFailsIsToldInItsOwnWords) {

@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Typed characters beyond ASCII come back as their CP437 byte.
         Case{"utf8 to cp437", "\xc3\xa9\xc3\x84\xe2\x95\x94\xc2\xa0", {ch(130), ch(142), ch(201), ch(255)}},
         Case{"utf8 without cp437 code", "\xe2\x82\xac" "a", {ch('a')}},   // euro sign
+        // ý č ő ł: letters the code page lacks, typed as the screen shows them
+        Case{"latin letters", "\xc3\xbd\xc4\x8d\xc5\x91\xc5\x82", {ch('y'), ch('c'), ch(148), ch('l')}},
         Case{"glyph of a control code is no ctrl key", "\xe2\x98\xba", {}},
         Case{"broken utf8 dropped", "\xc3" "a" "\x80" "\xff" "b", {ch('a'), ch('b')}},
         Case{"overlong utf8 dropped", "\xc1\x81\xe0\x81\x81" "c", {ch('c')}},

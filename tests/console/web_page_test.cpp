@@ -45,7 +45,7 @@ TEST(BrowserKeys, EveryKeyOfTheTerminalDecoder) {
         {"a", kCtrl, ch(1)},         {"Q", kCtrl, ch(17)},        {"z", kCtrl, ch(26)},
         {"j", kCtrl, ch(kEnter)},    {"[", kCtrl, ch(kEsc)},
         // Characters beyond ASCII as their CP437 byte; AltGr's as well.
-        {"é", 0, ch(130)},           {"£", kShift, ch(156)},      {"ü", 0, ch(129)},
+        {"é", 0, ch(130)},           {"£", kShift, ch(156)},      {"ü", 0, ch(129)}, {"č", 0, ch('c')}, {"ő", 0, ch(148)},
         {"@", kCtrl | kAlt, ch('@')},
     };
     for (const Case& c : cases) EXPECT_EQ(browser_key(c.key, c.mods), c.want) << c.key << " mods " << c.mods;

@@ -141,10 +141,11 @@ wait_file "$WORK/after" || fail "nothing pasted after the end"
 [ "$(cat "$WORK/after" 2>/dev/null)" = zz ] || fail "paste marks after the end: $(cat "$WORK/after")"
 
 # ---- updates and full redraws draw the same screen -------------------------
-# What each cell shows (cells_of), then where the cursor is.
+# What each cell shows (cells_of), then where the cursor is, when it is shown.
 cells() {
     pane -e | cells_of
-    $T display -p -t $S 'cursor #{cursor_x},#{cursor_y}'
+    # Where a hidden cursor is left does not show.
+    $T display -p -t $S '#{?cursor_flag,cursor #{cursor_x}#,#{cursor_y},cursor hidden}'
 }
 # same_as_redrawn WHAT: the screen that the updates so far have left is the
 # one a full redraw (a resize away and back) draws.  A blinking cell may be

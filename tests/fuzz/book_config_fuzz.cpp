@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 #include "fuzz_support.h"
 #include "reader/config.h"
 #include "reader/menumake.h"

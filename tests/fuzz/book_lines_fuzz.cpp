@@ -1,6 +1,6 @@
 // The book's line reader: con::InFile and the fixed-capacity strings it
-// fills, driven by a fuzzed script of reads, skips, byte reads, tells and
-// seeks over a fuzzed file, each step compared with the plain model of the
+// fills, driven by a fuzzed script of reads, skips, byte reads, tells,
+// seeks and row widths over a fuzzed file, each step compared with the plain model of the
 // line rules, for a file of code page 437 (its lines are its bytes) and one
 // of UTF-8 (decoded).  A header may put a byte-order mark in front, and a
 // long first line, so that the fuzzed text's line ends and characters fall
@@ -64,7 +64,7 @@ void bounded_read(con::InFile& f, fuzz::TextModel& m) {
 // front is seldom read again (each read of it scans 64 KiB).
 void step(fuzz::Choices& script, con::InFile& f, fuzz::TextModel& m, std::vector<std::uint64_t>& told,
           std::uint64_t near, std::uint64_t file_size) {
-    switch (script.below(9)) {
+    switch (script.below(10)) {
     case 0: {
         std::size_t max = script.byte();
         std::string got(max, '\0');
@@ -114,6 +114,13 @@ void step(fuzz::Choices& script, con::InFile& f, fuzz::TextModel& m, std::vector
         m.seek(to);
         return;
     }
+    case 8: {
+        // Rows of a width, or whole lines again.
+        const std::size_t width = script.byte() % 4 == 0 ? 0 : script.byte() % (con::kMaxRowWidth + 2);
+        f.set_row_width(width);
+        m.set_row_width(width);
+        return;
+    }
     case 7:
         if (near > 0 && script.byte() % 16 != 0) return;
         f.rewind();
@@ -129,11 +136,12 @@ void step(fuzz::Choices& script, con::InFile& f, fuzz::TextModel& m, std::vector
     }
 }
 
-std::string decoded(std::string_view text, std::size_t room, bool more_follows, std::size_t* used) {
+std::string decoded(std::string_view text, std::size_t room, bool more_follows, std::size_t* used,
+                    std::size_t column = 0) {
     std::string out(room, '\0');
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const con::Decoded d = con::decode_utf8_line(p, p + text.size(), out.data(), room, more_follows);
-    FUZZ_CHECK(d.used <= text.size() && d.stored <= room && d.stored <= d.used, "decoded %zu bytes to %zu of %zu",
+    const con::Decoded d = con::decode_utf8_line(p, p + text.size(), out.data(), room, more_follows, column);
+    FUZZ_CHECK(d.used <= text.size() && d.stored <= room && d.stored <= con::kTabWidth * d.used, "decoded %zu bytes to %zu of %zu",
                d.used, d.stored, text.size());
     *used = d.used;
     out.resize(d.stored);
@@ -147,16 +155,18 @@ void check_decoding(std::string_view text, std::size_t split, std::size_t room) 
         const std::size_t eol = std::min(text.find_first_of("\r\n\x1a"), text.size());
         const std::string_view line = text.substr(0, eol);
         std::size_t used = 0;
-        const std::string whole = decoded(text, text.size(), false, &used);
+        // A tab takes up to kTabWidth characters.
+        const std::size_t wide = con::kTabWidth;
+        const std::string whole = decoded(text, wide * text.size(), false, &used);
         FUZZ_CHECK(used == eol, "%zu bytes decoded of a line of %zu", used, eol);
         const std::string model = fuzz::decode_line(line);
         FUZZ_CHECK(whole == model, "decoded \"%s\", model \"%s\"", fuzz::printable(whole).c_str(),
                    fuzz::printable(model).c_str());
         const std::size_t at = split % (eol + 1);
-        std::string parts = decoded(line.substr(0, at), at, true, &used);
+        std::string parts = decoded(line.substr(0, at), wide * at, true, &used);
         FUZZ_CHECK(at - used <= 3, "%zu bytes left of %zu", at - used, at);
         std::size_t rest = 0;
-        parts += decoded(text.substr(used), text.size() - used, false, &rest);
+        parts += decoded(text.substr(used), wide * (text.size() - used), false, &rest, parts.size());
         FUZZ_CHECK(used + rest == eol && parts == whole, "in two parts at %zu: \"%s\"", at,
                    fuzz::printable(parts).c_str());
         const std::size_t less = room % (whole.size() + 1);

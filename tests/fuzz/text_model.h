@@ -2,6 +2,7 @@
 // The line rules of the programs' text files, written plainly from their
 // description over a whole file held in memory: what con::InFile must give,
 // for a file of code page 437 and for one of UTF-8.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -79,6 +80,9 @@ FUZZ_UNTRACED inline std::string decode_line(std::string_view bytes) {
         const int n = utf8_character(bytes, i, &c);
         if (n <= 0) {
             out += bytes[i++];
+        } else if (bytes[i] == '\t') {
+            out.append(con::kTabWidth - out.size() % con::kTabWidth, ' ');
+            ++i;
         } else {
             out += n == 1 ? bytes[i] : static_cast<char>(con::cp437_for_text(c));
             i += static_cast<std::size_t>(n);
@@ -98,8 +102,12 @@ public:
         int c = peek_byte();
         return c < 0 || c == 26;
     }
+    // Rows of a UTF-8 file: see read_row.
+    void set_row_width(std::size_t w) { row_width_ = std::min(w, con::kMaxRowWidth); }
+
     // The next line, of which the first `max` characters are kept.
     FUZZ_UNTRACED std::string read_line(std::size_t max) {
+        if (row_width_ > 0 && kind_.encoding == con::TextEncoding::utf8) return read_row(max);
         std::string line;
         for (;;) {
             int c = peek_byte();
@@ -115,6 +123,45 @@ public:
         if (kind_.encoding == con::TextEncoding::utf8) line = decode_line(line);
         return line.substr(0, max);
     }
+    // The next row of the line: its characters, each its bytes and its
+    // columns (a tab to the next multiple of 8, within the row), up to the
+    // first that begins past the row's width; broken after the row's last
+    // blank, and the blanks there (up to a width of them) taken with it.
+    FUZZ_UNTRACED std::string read_row(std::size_t max) {
+        if (pos_ >= bytes_.size()) return {};   // past the end, where a seek may go
+        std::size_t end = pos_;
+        while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n' && bytes_[end] != '\x1a') ++end;
+        const std::string_view line = std::string_view(bytes_).substr(pos_, end - pos_);
+        std::size_t column = 0, taken = 0, row_end = line.size();
+        std::size_t after_blank = std::string_view::npos;
+        bool line_ends = true;
+        for (std::size_t i = 0; i < line.size();) {
+            char32_t c;
+            const int n = utf8_character(line, i, &c);
+            const std::size_t next = i + (n > 0 ? static_cast<std::size_t>(n) : 1);
+            const bool blank = line[i] == ' ' || line[i] == '\t';
+            if (column >= row_width_) {
+                if (blank && taken < row_width_) {
+                    ++taken;
+                    after_blank = next;
+                    i = next;
+                    continue;
+                }
+                row_end = after_blank != std::string_view::npos ? after_blank : i;
+                line_ends = false;
+                break;
+            }
+            column = line[i] == '\t' ? std::min((column / con::kTabWidth + 1) * con::kTabWidth, row_width_) : column + 1;
+            if (blank) after_blank = next;
+            i = next;
+        }
+        pos_ += row_end;
+        if (line_ends && pos_ < bytes_.size() && bytes_[pos_] != '\x1a') {
+            if (bytes_[pos_++] == '\r' && peek_byte() == '\n') ++pos_;
+        }
+        return decode_line(line.substr(0, row_end)).substr(0, max);
+    }
+
     std::uint64_t tell() const { return pos_; }
     // The byte-order mark is never read.
     void seek(std::uint64_t offset) { pos_ = offset < kind_.bom ? kind_.bom : offset; }
@@ -124,6 +171,7 @@ private:
     std::string bytes_;
     con::TextKind kind_;
     std::uint64_t pos_ = 0;
+    std::size_t row_width_ = 0;
 };
 
 }  // namespace fuzz

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 #include "instrument/instrument.h"
 
 namespace {

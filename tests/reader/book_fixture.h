@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 #include "reader/vermo.h"
 
 namespace book {

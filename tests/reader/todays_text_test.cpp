@@ -34,14 +34,26 @@ TEST(TodaysText, EachChapterIsReadInItsOwnEncoding) {
         {"UTF-8", "café “quoted” — ‘it’s’ – end… ½°±ß\n╔═╗ ░▒▓ α→π ♪\n",
          {"café \"quoted\" - 'it's' - end. ½°±ß", "╔═╗ ░▒▓ α→π ♫"}},
         {"UTF-8: spaces and characters without a glyph", "a\u00a0b\u2009c 日本 ✓ 😀\n", {"a b c ■■ ■ ■"}},
+        // Letters the code page lacks: its letter with the mark, else the base.
+        {"Czech, Polish, Hungarian and Romanian", "Výkonný editor: Łódź, zażółć gęślą jaźń; Őrség, ştiinţă\n",
+         {"Vykonny editor: Lódz, zazólc gesla jazn; Örség, stiinta"}},
+        {"Greek the code page lacks", "αβγ λόγος\n", {"α■■ ■■■■■"}},
         {"UTF-8 with a byte-order mark, ASCII after it", kBom + "plain\n", {"plain"}},
         // The mark decides; a byte that begins no character stays the PC's.
         {"UTF-8 with a byte-order mark, code page 437 after it", kBom + "caf\x82\n", {"café"}},
         {"a byte that is no UTF-8 in the first block", "café\nbad \xe9\n", {"caf├⌐", "bad Θ"}},
-        // 80 characters of 120 bytes fill the row; 90 characters keep 80.
+        // 80 characters of 120 bytes fill the row, with no blank row below;
+        // a longer line goes on in the next row, after its last blank that
+        // fits, or cut at 80 where it has none; the blanks at a break go.
         {"lines of 80 characters and more",
-         repeat("é", 40) + repeat("a", 40) + "\n" + repeat("ü", 90) + "\nnext\n",
-         {repeat("é", 40) + repeat("a", 40), "", repeat("ü", 80), "", "next"}},
+         repeat("é", 40) + repeat("a", 40) + "\n" + repeat("ü", 90) + "\n" + repeat("word ", 17) + "  end\n" +
+             repeat("x", 80) + "   next\n",
+         {repeat("é", 40) + repeat("a", 40), repeat("ü", 80), repeat("ü", 10), repeat("word ", 15) + "word",
+          "word   end", repeat("x", 80), "next"}},
+        // Tabs go to the next multiple of 8 columns, in the row they wrap to.
+        {"tabs", "é\tb\tc\n\t\tx\n" + repeat("\t", 10) + "over\n",
+         {"é       b       c", "                x", "", "over"}},
+        {"a tab in a PC chapter is its glyph", "a\tb\n", {"a○b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,25 +114,165 @@ TEST(TodaysText, TitlesInUtf8CountCharacters) {
     }
 }
 
+// A chapter of paragraph lines: 600 lines of twenty 8-character words,
+// "p0001w01" and on, the even ones with "é" in place of "w" (two bytes a
+// column).  Nine words fill a row of 80 and the blank after the ninth goes
+// with the break, so each line is three rows: words 1-9, 10-18, 19-20.
+namespace paragraphs {
+
+constexpr int kLines = 600, kWords = 20;
+
+std::string word(int line, int w) {
+    const std::string n = std::to_string(10000 + line).substr(1), k = std::to_string(100 + w).substr(1);
+    return "p" + n + (line % 2 == 0 ? "é" : "w") + k;
+}
+
+// Words from..to of a line, each followed by a blank but the line's last.
+std::string words(int line, int from, int to) {
+    std::string out;
+    for (int w = from; w <= to; ++w) out += word(line, w) + (w < kWords ? " " : "");
+    return out;
+}
+
+std::string chapter() {
+    std::string text;
+    for (int line = 1; line <= kLines; ++line) text += words(line, 1, kWords) + "\n";
+    return text;
+}
+
+// Row r (from 1) of the chapter on the screen, its trailing blanks trimmed.
+std::string screen_row(int r) {
+    const int line = (r - 1) / 3 + 1, piece = (r - 1) % 3;
+    std::string t = words(line, piece * 9 + 1, std::min(piece * 9 + 9, kWords));
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+// The page whose first row is chapter row `top`.
+std::string page_from(int top) {
+    std::string out;
+    for (int r = top; r < top + 24; ++r) out += screen_row(r) + "\n";
+    return out;
+}
+
+}  // namespace paragraphs
+
+TEST(TodaysText, AChapterOfParagraphLinesIsReadInRows) {
+    using namespace paragraphs;
+    book::Folder f;
+    book::one_chapter(f, chapter());
+    const std::string pgdn40 = repeat(" PgDn", 40), pgup40 = repeat(" PgUp", 40);
+    const con::VirtualResult r = book::run(f, "Enter shot" + pgdn40 + " shot End shot" + pgup40 +
+                                                  " shot Home shot End shot Down Up Up shot");
+    // Every row of the 1,800 is a line to the buffer, the counters and the
+    // kept offsets: the pages are those of a PC chapter of 1,800 lines (40
+    // PgUp from its end, where the buffer's start stops some, show line 901).
+    const int last_top = kLines * 3 - 23;
+    const std::vector<int> tops = {1, 1 + 40 * 23, last_top, 901, 1, last_top, last_top - 2};
+    ASSERT_EQ(r.shots.size(), tops.size() + 1);
+    for (std::size_t i = 0; i < tops.size(); ++i) EXPECT_EQ(book::page(r.shots[i]), page_from(tops[i])) << "shot " << i;
+}
+
+TEST(TodaysText, AWordInALinesSecondRowIsFoundAndPrintedLinesWrapAt70) {
+    using namespace paragraphs;
+    book::Folder f;
+    book::one_chapter(f, chapter());
+    // In line 452's second row, past the buffer's first refill.
+    const con::VirtualResult r = book::run(f, "Enter \"S\" \"" + word(452, 15) + "\" Enter shot Space \"p\" \"y\"");
+    const int match = 451 * 3 + 2;
+    EXPECT_EQ(book::page(r.shots[0]), page_from(match - 10));
+    EXPECT_EQ(r.shots[0].cell(11, 1).attr, 0x0f);
+    // Printed, seven words fill a row of 70.
+    std::string printed;
+    for (int line = 1; line <= kLines; ++line)
+        printed += words(line, 1, 7) + "\r\n" + words(line, 8, 14) + "\r\n" + words(line, 15, 20) + "\r\n";
+    std::string got = r.printer;
+    for (std::size_t at = got.find("\x82"); at != std::string::npos; at = got.find("\x82")) got.replace(at, 1, "é");
+    EXPECT_EQ(got, printed);
+}
+
+// A chapter's file is looked up by the bytes BOOK.CFG holds, and the file
+// the name turns into as code page 437 is another file.
+TEST(TodaysText, FileNamesAreLookedUpByTheirOwnBytes) {
+    struct Case {
+        const char* what;
+        std::string cfg_name;     // as BOOK.CFG holds it
+        std::string disc_name;    // the file that must open
+        std::string other_name;   // a file it must not open
+    };
+    const std::vector<Case> cases = {
+        {"an accent", "café.txt", "café.txt", "caf\x82.txt"},
+        {"a euro sign", "€.txt", "€.txt", "\xfe.txt"},
+        {"an en dash", "–x.txt", "–x.txt", "-x.txt"},
+        {"a no-break space", "a\u00a0b.txt", "a\u00a0b.txt", "a b.txt"},
+        {"letter case: A-Z only", "CAFÉ.TXT", "cafÉ.txt", "CAFé.TXT"},
+        {"twelve characters of more bytes", "éééééééé.txtX", "éééééééé.txt", "éééééééé.txtX"},
+        {"a code page 437 BOOK.CFG", "caf\x82.txt", "caf\x82.txt", "café.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        book::Folder f;
+        Config cfg;
+        cfg.chapters = {"The Chapter"};
+        cfg.files = {c.cfg_name};
+        f.write("BOOK.CFG", cfg.text());
+        f.write(c.disc_name, "the right file\n");
+        f.write(c.other_name, "the wrong file\n");
+        EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "the right file");
+    }
+    // A name found nowhere is shown as the screen shows it.
+    book::Folder f;
+    Config cfg;
+    cfg.chapters = {"The Chapter"};
+    cfg.files = {"€.txt"};
+    f.write("BOOK.CFG", cfg.text());
+    f.write("\xfe.txt", "the wrong file\n");
+    EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "CANNOT READ FILE: ■.txt");
+}
+
+// A character cut by the file's own end is no UTF-8, wherever the end
+// falls; one cut by the first block's end in a longer file is whole.
+TEST(TodaysText, ACharacterCutByTheFilesEndIsNoUtf8) {
+    for (const std::size_t size : {65535u, 65536u}) {
+        SCOPED_TRACE(size);
+        book::Folder f;
+        std::string text = "café\n" + std::string(size - 7, 'a');
+        text += "\xc3";   // the first byte of é, cut
+        ASSERT_EQ(text.size(), size);
+        book::one_chapter(f, text);
+        EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "caf├⌐");
+    }
+    book::Folder f;
+    std::string text = "café\n" + std::string(65536 - 7, 'a') + "é\n";
+    book::one_chapter(f, text);
+    EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "café");
+}
+
 TEST(TodaysText, ATypedAccentedLetterFindsItsCharacter) {
     book::Folder f;
-    book::one_chapter(f, "Line 1\nLe café est ouvert\nAU CAFÉ\ncafe\nUN CAFé\n");
-    const con::VirtualResult r = book::run(f, "Enter \"S\" \"café\" Enter shot Enter shot Enter");
+    book::one_chapter(f, "Line 1\nLe café est ouvert\nAU CAFÉ\ncafe\nUN CAFé\nčeský CESKY\n");
+    const con::VirtualResult r = book::run(f, "Enter \"S\" \"café\" Enter shot Enter shot Enter Space "
+                                              "\"S\" \"česky\" Enter shot Enter shot Enter");
     // É is no letter a-z: it matches only itself.
     EXPECT_EQ(row(r.shots[0], 2), "Le café est ouvert");
     EXPECT_EQ(r.shots[0].cell(2, 1).attr, 0x0f);
     EXPECT_EQ(row(r.shots[1], 5), "UN CAFé");
     EXPECT_EQ(r.shots[1].cell(5, 1).attr, 0x0f);
+    // č and ý are c and y, on the screen and typed: both words match.
+    EXPECT_EQ(row(r.shots[2], 6), "cesky CESKY");
+    EXPECT_EQ(r.shots[2].cell(6, 1).attr, 0x0f);
+    EXPECT_EQ(r.shots[3].cell(6, 7).attr, 0x0f);
     EXPECT_EQ(row(r.last(), 25).substr(0, 19), "     Nothing found.");
 }
 
 // The printer gets the PC's bytes (the host's printer makes them UTF-8),
-// each line's first 70 characters.
+// each line wrapped at 70 as the screen wraps it at 80.
 TEST(TodaysText, AUtf8ChapterPrintsAsCodePage437) {
     book::Folder f;
-    book::one_chapter(f, kBom + "“Café” — ½\n" + repeat("é", 75) + "\n");
+    book::one_chapter(f, kBom + "“Café” — ½\n" + repeat("é", 75) + "\n" + repeat("ab ", 30) + "\n");
     const con::VirtualResult r = book::run(f, "Enter \"p\" \"y\"");
-    EXPECT_EQ(r.printer, "\"Caf\x82\" - \xab\r\n" + repeat("\x82", 70) + "\r\n");
+    EXPECT_EQ(r.printer, "\"Caf\x82\" - \xab\r\n" + repeat("\x82", 70) + "\r\n" + repeat("\x82", 5) + "\r\n" +
+                             repeat("ab ", 23) + "\r\n" + repeat("ab ", 7) + "\r\n");
 }
 
 }  // namespace

@@ -215,14 +215,52 @@ TEST(Viewer, LinesOfEightyCharactersAndMore) {
     EXPECT_EQ(row(r.last(), 5), "short");
     EXPECT_EQ(vermo::THING[2].view(), std::string(80, 'B'));
 
-    // As the bottom line of a page it scrolls the reading area up one row.
+    // The page keeps its first line on the first row: a full bottom line
+    // scrolls nothing, and where the blank rows leave no room the page
+    // shows fewer lines.
     book::one_chapter(f, book::numbered(23) + a80 + "\n" + book::numbered(5));
     r = book::run(f, "Enter");
-    EXPECT_EQ(row(r.last(), 1), "Line 2");
-    EXPECT_EQ(row(r.last(), 22), "Line 23");
-    EXPECT_EQ(row(r.last(), 23), a80);
-    EXPECT_EQ(row(r.last(), 24), "");
+    EXPECT_EQ(row(r.last(), 1), "Line 1");
+    EXPECT_EQ(row(r.last(), 23), "Line 23");
+    EXPECT_EQ(row(r.last(), 24), a80);
     EXPECT_EQ(row(r.last(), 25), kStatus);
+}
+
+// A PC chapter of 104-character lines shows twelve of them a page, from its
+// first; Down reaches every line, to the last, and End shows the last.
+TEST(Viewer, APageOfFullLinesKeepsItsFirstLine) {
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += "Line " + std::to_string(100 + i).substr(1) + std::string(96, '.') + "\n";
+    book::Folder f;
+    book::one_chapter(f, text);
+    // The number of the line on row r, "" for a blank row.
+    const auto number = [](const con::Snapshot& s, int r) {
+        const std::string t = row(s, r);
+        return t.size() >= 7 ? t.substr(5, 2) : std::string();
+    };
+    const auto shown = [&](const con::Snapshot& s) {
+        std::string lines;
+        for (int r = 1; r <= 24; ++r) lines += number(s, r).empty() ? "" : number(s, r) + " ";
+        return lines;
+    };
+    const std::string first_page = "01 02 03 04 05 06 07 08 09 10 11 12 ";
+    std::string keys = "Enter shot Home shot Up shot";
+    for (int i = 0; i < 20; ++i) keys += " Down shot";
+    keys += " Up shot End shot PgUp shot";
+    const con::VirtualResult r = book::run(f, keys);
+    EXPECT_EQ(shown(r.shots[0]), first_page);
+    EXPECT_EQ(row(r.shots[0], 2), "");
+    EXPECT_EQ(shown(r.shots[1]), first_page);
+    EXPECT_EQ(shown(r.shots[2]), first_page);
+    // Down moves the top a line at a time, through the chapter's end.
+    for (int i = 1; i <= 20; ++i) {
+        const int top = std::min(1 + i, 19);
+        EXPECT_EQ(number(r.shots[2 + i], 1), std::to_string(100 + top).substr(1)) << "Down " << i;
+    }
+    EXPECT_EQ(number(r.shots[22], 23), "30");
+    EXPECT_EQ(number(r.shots[23], 1), "18");   // Up
+    EXPECT_EQ(number(r.shots[24], 23), "30");   // End
+    EXPECT_EQ(number(r.shots[25], 1), "07");   // PgUp: the page 23 lines above the end's
 }
 
 // Typed letters share codes with extended keys; the word processor's

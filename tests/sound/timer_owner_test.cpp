@@ -12,7 +12,7 @@
 
 #include "console/console.h"
 #include "console/platform/platform.h"
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 #include "console/sound.h"
 #include "console/sound/audio.h"
 #include "console/sound/host.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 
 namespace tutor_test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 #include "console/sound.h"
 #include "console/sound/host.h"
 #include "tools/headless/svg.h"

@@ -4,7 +4,7 @@
 // shapes so that frames join across cells, other glyphs as monospace text.
 #include <string>
 
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 
 namespace headless {
 

@@ -9,7 +9,19 @@ cells_of() {
         chomp; my @c;
         while (length) {
             if (s/^\e\[([0-9;]*)m//) {
-                for my $n (split /;/, $1 eq "" ? "0" : $1) {
+                my @n = split /;/, $1 eq "" ? "0" : $1;
+                while (@n) {
+                    my $n = shift @n;
+                    # 256 and 24-bit colours: the first sixteen as their
+                    # plain numbers, the rest by their value.
+                    if (($n == 38 || $n == 48) && @n) {
+                        my $kind = shift @n;
+                        my $v = $kind == 5 ? shift(@n) : join(":", splice(@n, 0, 3));
+                        $v = $kind != 5 ? "#$v" : $v < 8 ? $v + 30 : $v < 16 ? $v + 82 : "x$v";
+                        $v += 10 if $n == 48 && $v =~ /^\d+$/;
+                        if ($n == 38) { $f = $v } else { $b = $v }
+                        next;
+                    }
                     if ($n == 0) { ($f, $b, $B, $R) = ("d", "d", 0, 0) }
                     elsif ($n == 1) { $B = 1 } elsif ($n == 22) { $B = 0 }
                     elsif ($n == 7) { $R = 1 } elsif ($n == 27) { $R = 0 }

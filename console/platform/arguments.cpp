@@ -1,11 +1,10 @@
-#include "console/posix/arguments.h"
+#include "console/platform/arguments.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include <dirent.h>
+#include "console/files/host_files.h"
 
 #ifndef PROGRAMS_VERSION
 #define PROGRAMS_VERSION "unknown"
@@ -27,24 +26,18 @@ void print_help(const ProgramUsage& u) {
                     "              (default: the current folder)\n",
                     u.folder);
     std::printf("  --help      show this help and exit\n"
-                "  --version   show the version and exit\n\n"
-                "The terminal must be at least 80 columns by 25 rows. See %s(1).\n",
-                u.name);
+                "  --version   show the version and exit\n\n");
+#ifdef _WIN32
+    std::printf("The console window must be at least 80 columns by 25 rows.\n");
+#else
+    std::printf("The terminal must be at least 80 columns by 25 rows. See %s(1).\n", u.name);
+#endif
 }
 
 int usage_error(const ProgramUsage& u, const char* what, std::string_view arg) {
     std::fprintf(stderr, "%s: %s '%.*s' (usage: %s)\n", u.name, what, static_cast<int>(arg.size()),
                  arg.data(), synopsis(u).c_str());
     return 2;
-}
-
-// The folder must be one that can be listed: the reader looks names up in
-// it ignoring letter case.
-bool folder_opens(const std::string& path) {
-    DIR* d = ::opendir(path.c_str());
-    if (!d) return false;
-    ::closedir(d);
-    return true;
 }
 
 }  // namespace
@@ -75,9 +68,12 @@ Arguments read_arguments(const ProgramUsage& usage, int argc, const char* const*
             return a;
         }
     }
-    if (have_folder && !folder_opens(a.folder)) {
+    // The folder must be one that can be listed: the reader looks names up
+    // in it ignoring letter case.
+    int error = 0;
+    if (have_folder && !host_files::folder_lists(a.folder, &error)) {
         std::fprintf(stderr, "%s: cannot open the book folder '%s': %s\n", usage.name,
-                     a.folder.c_str(), std::strerror(errno));
+                     a.folder.c_str(), std::strerror(error));
         a.exit_status = 1;
     }
     std::fflush(stdout);

@@ -1,7 +1,7 @@
 // The virtual platform: time moves only when the program waits, keys come
 // from a script at the moments the program waits for the user, and
 // everything the program shows, sounds and prints is recorded.
-#include "console/platform/virtual_platform.h"
+#include "console/virtual/virtual_platform.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +11,7 @@
 #include "console/platform/console_state.h"
 #include "console/platform/platform.h"
 #include "console/screen/cp437.h"
+#include "console/screen/latin_letters.h"
 
 namespace con {
 namespace {
@@ -107,6 +108,7 @@ bool text_keys(const std::string& w, std::vector<KeyCode>* keys, std::string* er
         if (body[i] == '\\') ++i;   // \" and \\ only: split_words kept them so
         char32_t c = next_utf8(body, i);
         int code = unicode_to_cp437(c);
+        if (code < 0) code = cp437_for_latin_letter(c);   // as the terminal types it
         if (code <= 0) {
             *error = "character with no key in key script: " + w;
             return false;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/keys/keycode.h"
-#include "console/platform/time.h"
+#include "console/clock/time.h"
 #include "console/screen/text_screen.h"
 #include "console/sound/host.h"
 

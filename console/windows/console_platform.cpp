@@ -1,0 +1,393 @@
+// The Windows console platform: its start and end, the clock, the drawing
+// on the programs' own screen buffer, the keys and the waits.
+#include "console/windows/console_platform.h"
+
+#include <timeapi.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "console/platform/console_state.h"
+#include "console/platform/small_message.h"
+#include "console/screen/cp437.h"
+#include "console/screen/used_area.h"
+#include "console/sound/host.h"
+#include "console/windows/console_keys.h"
+#include "console/windows/console_text.h"
+
+namespace con::windows {
+namespace {
+
+// The platform that has the console, for an exit that bypasses finish()
+// and for the control handler's thread.
+std::atomic<ConsolePlatform*> g_active{nullptr};
+// A control event's exit code, set by the handler's thread; the event
+// wakes a wait so that the program's own thread ends it.
+std::atomic<int> g_control_code{0};
+HANDLE g_wake = nullptr;
+std::atomic<bool> g_left{false};
+
+// A batch of input events with this many typed characters is a paste: a
+// person's typing comes an event or two at a time.
+constexpr int kPasteChars = 3;
+
+BOOL WINAPI on_control(DWORD type) {
+    ConsolePlatform* p = g_active.load();
+    if (p == nullptr) return FALSE;
+    const int code = type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT ? 130 : 129;
+    g_control_code = code;
+    if (g_wake) SetEvent(g_wake);
+    // The program's thread ends the run at its next wait; one that is busy
+    // for longer has the console given back from here.  After a closed
+    // window's event Windows ends the process anyway.
+    for (int i = 0; i < 100 && !g_left.load(); ++i) Sleep(10);
+    if (!g_left.load()) p->control_end(code);
+    return TRUE;
+}
+
+WORD attribute(const Cell& c) { return static_cast<WORD>(c.fg() | (c.bg() << 4)); }
+
+}  // namespace
+
+// ---- start and end ----------------------------------------------------------
+
+bool ConsolePlatform::start(const char* program_name, CtrlC ctrl_c) {
+    program_name_ = program_name;
+    ctrl_c_ends_ = ctrl_c == CtrlC::EndsProgram;
+    in_ = GetStdHandle(STD_INPUT_HANDLE);
+    user_out_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD out_mode = 0;
+    if (!GetConsoleMode(in_, &saved_in_mode_) || !GetConsoleMode(user_out_, &out_mode)) {
+        std::fprintf(stderr, "%s: needs a console for its screen and keyboard\n", program_name);
+        return false;
+    }
+    out_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (out_ == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "%s: cannot make a screen buffer of its own in this console\n", program_name);
+        return false;
+    }
+    QueryPerformanceFrequency(&frequency_);
+    QueryPerformanceCounter(&epoch_);
+    g_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    // Ctrl-C comes as a key (no processed input), so that a program that
+    // reads it can; Ctrl-Break and closing the window come to the handler.
+    // No quick edit: a click would stop the program's output.
+    SetConsoleMode(in_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+    SetConsoleMode(out_, 0);
+    // Waits as short as the programs' own (a sound tick, a note's gap).
+    timeBeginPeriod(1);
+    started_ = true;
+    g_active = this;
+    SetConsoleCtrlHandler(on_control, TRUE);
+    std::atexit([] {
+        if (ConsolePlatform* p = g_active.load()) p->leave();
+    });
+    SetConsoleActiveScreenBuffer(out_);
+    check_size();
+    return true;
+}
+
+void ConsolePlatform::leave() {
+    if (!started_ || restored_) return;
+    restored_ = true;
+    g_active = nullptr;
+    SetConsoleActiveScreenBuffer(user_out_);
+    SetConsoleMode(in_, saved_in_mode_);
+    timeEndPeriod(1);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    const bool wide = GetConsoleScreenBufferInfo(user_out_, &info) && info.srWindow.Right - info.srWindow.Left + 1 >= kCols;
+    if (show_last_screen_ && wide) print_last_screen();
+    show_last_screen_ = false;
+    print_parting_line();
+    sound_host::stop_host_audio();
+    printer_.close();
+    g_left = true;
+}
+
+// On the PC a program's last screen stayed up when it ended.  Here the
+// user's own screen buffer comes back, so the rows in use are written out
+// below what it held, in their colours (blink aside).
+void ConsolePlatform::print_last_screen() {
+    const TextScreen& s = screen();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(user_out_, &info);
+    const WORD plain = info.wAttributes;
+    for (int row = 1, rows = used_rows(s); row <= rows; ++row) {
+        std::wstring run;
+        int attr = -1;
+        for (int col = 1, end = used_columns(s, row); col <= end; ++col) {
+            const Cell& c = s.at(row, col);
+            if ((c.attr & 0x7f) != attr) {
+                write_console_text(user_out_, run);
+                run.clear();
+                attr = c.attr & 0x7f;
+                SetConsoleTextAttribute(user_out_, static_cast<WORD>(attr));
+            }
+            run += static_cast<wchar_t>(cp437_to_unicode(c.ch));
+        }
+        write_console_text(user_out_, run);
+        SetConsoleTextAttribute(user_out_, plain);
+        write_console_text(user_out_, L"\r\n");
+    }
+}
+
+void ConsolePlatform::print_parting_line() {
+    const std::string& line = parting_line();
+    if (line.empty()) return;
+    std::string out = std::string(program_name_) + ": ";
+    append_text_as_utf8(out, line);
+    write_error_line(out);
+}
+
+void ConsolePlatform::finish(int code) {
+    show_last_screen_ = true;
+    leave();
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void ConsolePlatform::end_at_once(int code) {
+    sound_host::silence();
+    leave();
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void ConsolePlatform::control_end(int code) {
+    sound_host::silence();
+    leave();
+    ExitProcess(static_cast<UINT>(code));
+}
+
+// ---- clock ------------------------------------------------------------------
+
+Time ConsolePlatform::now() {
+    LARGE_INTEGER c{};
+    QueryPerformanceCounter(&c);
+    const auto ticks = static_cast<std::uint64_t>(c.QuadPart - epoch_.QuadPart);
+    const auto f = static_cast<std::uint64_t>(frequency_.QuadPart);
+    return ticks / f * kUnitsPerSecond + ticks % f * kUnitsPerSecond / f;
+}
+
+// ---- the screen ---------------------------------------------------------------
+
+bool ConsolePlatform::check_size() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(out_, &info)) return false;
+    const int cols = info.srWindow.Right - info.srWindow.Left + 1;
+    const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    const bool at_origin = info.srWindow.Left == 0 && info.srWindow.Top == 0;
+    if (cols == cols_ && rows == rows_ && at_origin && info.dwSize.X == cols && info.dwSize.Y == rows) return false;
+    // The buffer is the window, with nothing to scroll to: the field's
+    // place is then the window's.
+    SMALL_RECT window{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(rows - 1)};
+    SetConsoleWindowInfo(out_, TRUE, &window);
+    SetConsoleScreenBufferSize(out_, {static_cast<SHORT>(cols), static_cast<SHORT>(rows)});
+    cols_ = cols;
+    rows_ = rows;
+    small_ = cols_ < kCols || rows_ < kRows;
+    top_ = small_ ? 0 : (rows_ - kRows) / 2;
+    left_ = small_ ? 0 : (cols_ - kCols) / 2;
+    full_redraw_ = true;
+    return true;
+}
+
+void ConsolePlatform::paint_border() {
+    const int b = screen().border();
+    DWORD done = 0;
+    const DWORD n = static_cast<DWORD>(rows_) * static_cast<DWORD>(cols_);
+    FillConsoleOutputCharacterW(out_, L' ', n, {0, 0}, &done);
+    FillConsoleOutputAttribute(out_, static_cast<WORD>((b & 15) << 4), n, {0, 0}, &done);
+    drawn_border_ = b;
+}
+
+void ConsolePlatform::paint_small_message() {
+    DWORD done = 0;
+    const DWORD n = static_cast<DWORD>(rows_) * static_cast<DWORD>(cols_);
+    FillConsoleOutputCharacterW(out_, L' ', n, {0, 0}, &done);
+    FillConsoleOutputAttribute(out_, 0x07, n, {0, 0}, &done);
+    const std::vector<std::string> texts = small_window_message("window", cols_, rows_);
+    int row = std::max(0, (rows_ - static_cast<int>(texts.size())) / 2);
+    for (const std::string& text : texts) {
+        const std::wstring wide(text.begin(), text.end());
+        const int len = std::min(static_cast<int>(wide.size()), cols_);
+        const int col = std::max(0, (cols_ - len) / 2);
+        WriteConsoleOutputCharacterW(out_, wide.data(), static_cast<DWORD>(len),
+                                     {static_cast<SHORT>(col), static_cast<SHORT>(row)}, &done);
+        ++row;
+    }
+    CONSOLE_CURSOR_INFO hidden{25, FALSE};
+    SetConsoleCursorInfo(out_, &hidden);
+    cursor_shown_ = -1;
+}
+
+void ConsolePlatform::hold_while_small() {
+    // The program is held while its screen cannot be shown; keys typed
+    // meanwhile are dropped, but Ctrl-C lets the user out.
+    bool shown = false;
+    while (small_) {
+        if (!shown) {
+            paint_small_message();
+            shown = true;
+        }
+        wait_input(kUnitsPerSecond);
+        if (check_size()) shown = false;
+        read_input();
+        push_keys();
+    }
+    full_redraw_ = true;
+}
+
+void ConsolePlatform::write_span(int row, int col0, int col1) {
+    SMALL_RECT at{static_cast<SHORT>(left_ + col0), static_cast<SHORT>(top_ + row),
+                  static_cast<SHORT>(left_ + col1), static_cast<SHORT>(top_ + row)};
+    WriteConsoleOutputW(out_, field_.data(), {kCols, kRows}, {static_cast<SHORT>(col0), static_cast<SHORT>(row)}, &at);
+}
+
+void ConsolePlatform::show_cursor() {
+    const TextScreen& s = screen();
+    const int shown = s.cursor_shown() ? 1 : 0;
+    const int row = s.abs_row(), col = std::min(s.abs_col(), kCols);
+    if (shown && (row != cursor_row_ || col != cursor_col_ || shown != cursor_shown_))
+        SetConsoleCursorPosition(out_, {static_cast<SHORT>(left_ + col - 1), static_cast<SHORT>(top_ + row - 1)});
+    if (shown != cursor_shown_) {
+        CONSOLE_CURSOR_INFO ci{25, shown ? TRUE : FALSE};
+        SetConsoleCursorInfo(out_, &ci);
+    }
+    cursor_shown_ = shown;
+    cursor_row_ = row;
+    cursor_col_ = col;
+}
+
+void ConsolePlatform::update_console() {
+    check_size();
+    if (small_) hold_while_small();
+    const TextScreen& s = screen();
+    const bool phase = blink_shown_at(now());
+    const bool full = full_redraw_ || s.border() != drawn_border_;
+    const bool changed = full || s.generation() != drawn_generation_;
+    if (full) paint_border();
+    if (changed || drawn_.flipped(phase)) {
+        // Per row, the span of cells to write: only what changed reaches
+        // the console.
+        std::array<int, kRows> first, last;
+        first.fill(kCols);
+        last.fill(-1);
+        const bool content = drawn_.update(s.cells(), phase, full, [&](int i, const Cell& c) {
+            CHAR_INFO& ci = field_[static_cast<std::size_t>(i)];
+            ci.Char.UnicodeChar = static_cast<WCHAR>(c.blink() && !phase ? U' ' : cp437_to_unicode(c.ch));
+            ci.Attributes = attribute(c);
+            const int row = i / kCols, col = i % kCols;
+            first[static_cast<std::size_t>(row)] = std::min(first[static_cast<std::size_t>(row)], col);
+            last[static_cast<std::size_t>(row)] = std::max(last[static_cast<std::size_t>(row)], col);
+        });
+        for (int row = 0; row < kRows; ++row)
+            if (last[static_cast<std::size_t>(row)] >= 0)
+                write_span(row, first[static_cast<std::size_t>(row)], last[static_cast<std::size_t>(row)]);
+        drawn_generation_ = s.generation();
+        if (content) quiet_since_ = now();
+    }
+    full_redraw_ = false;
+    show_cursor();
+}
+
+// ---- keys and waits -------------------------------------------------------------
+
+bool ConsolePlatform::read_input() {
+    keys_in_.clear();
+    keys_pasted_.clear();
+    DWORD waiting = 0;
+    while (GetNumberOfConsoleInputEvents(in_, &waiting) && waiting > 0) {
+        std::array<INPUT_RECORD, 128> events;
+        DWORD got = 0;
+        if (!ReadConsoleInputW(in_, events.data(), std::min<DWORD>(waiting, events.size()), &got) || got == 0) break;
+        const std::size_t first = keys_in_.size();
+        int typed = 0;
+        for (DWORD i = 0; i < got; ++i) {
+            const INPUT_RECORD& r = events[i];
+            if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) full_redraw_ = true;
+            if (r.EventType != KEY_EVENT) continue;
+            const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
+            const KeyCode key = console_key({k.bKeyDown != FALSE, k.wVirtualKeyCode,
+                                             static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
+            if (key.empty()) continue;
+            if (key.is_char() && key.code >= 32) ++typed;
+            for (int n = std::max<int>(1, k.wRepeatCount); n > 0; --n) keys_in_.push_back(key);
+        }
+        keys_pasted_.resize(keys_in_.size(), false);
+        if (typed >= kPasteChars)
+            std::fill(keys_pasted_.begin() + static_cast<std::ptrdiff_t>(first), keys_pasted_.end(), true);
+    }
+    return !keys_in_.empty();
+}
+
+void ConsolePlatform::push_keys() {
+    // A typed Ctrl-C ends the programs that do not use it as a key, and any
+    // program while it cannot be seen, as on the terminal.
+    for (std::size_t i = 0; i < keys_in_.size(); ++i)
+        if (keys_in_[i].is(3) && !keys_pasted_[i] && (ctrl_c_ends_ || small_)) end_at_once(130);
+    if (small_) keys_in_.clear();
+    if (!keys_in_.empty()) quiet_since_ = now();
+    for (std::size_t i = 0; i < keys_in_.size(); ++i) keys().push(keys_in_[i], keys_pasted_[i]);
+    keys_in_.clear();
+    keys_pasted_.clear();
+}
+
+bool ConsolePlatform::wait_input(Time wait) {
+    const HANDLE handles[2] = {in_, g_wake};
+    // Rounded up: waking a little early would only cost another round.
+    const DWORD ms = wait == kForever ? INFINITE
+                                      : static_cast<DWORD>(std::min<Time>((wait + kUnitsPerMs - 1) / kUnitsPerMs, 3'600'000));
+    const DWORD r = WaitForMultipleObjects(g_wake ? 2 : 1, handles, FALSE, ms);
+    if (const int code = g_control_code.load()) end_at_once(code);
+    return r == WAIT_OBJECT_0;
+}
+
+bool ConsolePlatform::user_turn() {
+    update_console();
+    const bool got = read_input();
+    push_keys();
+    return got;
+}
+
+void ConsolePlatform::empty_key_check() {
+    if (pacing_.check_should_wait(now()) && wait_input(poll_pause(now()))) {
+        read_input();
+        push_keys();
+    }
+    pacing_.check_over(now());
+}
+
+Time ConsolePlatform::poll_pause(Time now) const {
+    return empty_poll_pause(now, quiet_since_, sound_host::sounding());
+}
+
+void ConsolePlatform::pass_time(Time until, bool wake_on_key) {
+    pacing_.waiting();
+    update_console();
+    Time t = now();
+    if (wake_on_key && until <= t + kUnitsPerMs) {
+        until = pacing_.empty_poll_end(t, poll_pause(t));
+    } else {
+        pacing_.kept_time();
+    }
+    // Nothing wakes the program but what it waits for and what must be
+    // shown meanwhile: a key, a control event, a blink, a resize.
+    while (t < until) {
+        Time wake = until;
+        if (drawn_.blinking() > 0) wake = std::min(wake, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
+        const bool input = wait_input(wake == kForever ? kForever : wake - t);
+        const bool got = input && read_input();
+        push_keys();
+        if (got && wake_on_key) return;
+        update_console();
+        t = now();
+    }
+}
+
+}  // namespace con::windows

@@ -1,0 +1,52 @@
+#pragma once
+// The printer on Windows.  Each print job goes to the default Windows
+// printer through the spooler, as text (the "TEXT" data type, which the
+// print processor lays out in the printer's own font), when there is a
+// default printer; else it is appended to PRINTER.TXT in the current folder
+// as UTF-8, which is written only when it is a regular disc file (never
+// through a reparse point: a symbolic link, a junction; never a device or a
+// pipe).  A job that fails says why, and nothing of it stays in the file.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace con::windows {
+
+class WindowsPrinter {
+public:
+    WindowsPrinter() = default;
+    ~WindowsPrinter() { close(); }
+    WindowsPrinter(const WindowsPrinter&) = delete;
+    WindowsPrinter& operator=(const WindowsPrinter&) = delete;
+
+    // Looks for the default printer.  True: jobs can go somewhere.
+    bool open();
+    // Adds bytes to the job, beginning one when none is open; false once
+    // the job has failed.
+    bool write(std::string_view bytes);
+    // Hands the job over: "" when it was taken, else what failed.
+    std::string end_job();
+    void close();
+
+private:
+    bool begin_job();
+    bool flush();
+    bool to_spooler(const std::string& text);
+    bool to_file(const std::string& text);
+
+    std::wstring printer_;        // the default printer, empty for the file
+    std::string name_;            // the same, UTF-8, for messages
+    bool in_job_ = false;
+    std::string failure_;
+    std::string pending_;         // the job's UTF-8 text not yet handed on
+    HANDLE spooler_ = nullptr;    // the printer while a document is open
+    bool page_open_ = false;
+    HANDLE file_ = INVALID_HANDLE_VALUE;   // PRINTER.TXT while a job is written to it
+    long long file_start_ = -1;            // its length before the job
+};
+
+// The system's message for an error number, one line.
+std::string system_message(DWORD error);
+
+}  // namespace con::windows

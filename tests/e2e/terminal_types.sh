@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The programs on a table of terminal types and sizes, each started straight
+# in a pane and brought to a screen of many colours: a stop (which hands the
+# terminal back reset) and the resume that follows at once bring back every
+# cell in its colours and attributes.
+set -u
+BIN_DIR=$(cd "${1:?usage: terminal_types.sh BIN_DIR [TERM PROGRAM]}" && pwd) || exit 1
+BOOK="$(cd "$(dirname "$0")/../../examples/book" && pwd)"
+SESSION=types-e2e
+. "$(dirname "$0")/lib/session.sh"
+for p in fretlark melodeck vermo; do [ -x "$BIN_DIR/$p" ] || fail "no $BIN_DIR/$p"; done
+command -v perl >/dev/null || { echo "no perl: skipped"; exit 77; }
+LOGS=$(mktemp -d) || exit 1
+trap 'cleanup; rm -rf "$LOGS"' EXIT
+
+colours() { T capture-pane -p -e -t "$SESSION" | cells_of; }
+# How the letters of the row that shows TEXT look, without the letters.
+looks() {
+    local n
+    n=$(T capture-pane -p -t "$SESSION" | grep -nF -- "$1" | head -1 | cut -d: -f1)
+    [ -n "$n" ] && colours | sed -n "${n}p" | tr '|' '\n' | grep -v '^ ' | cut -c2- | sort -u | tr '\n' ' '
+}
+
+# open TERM WIDTH HEIGHT PROGRAM READY KEY...: the program alone in a pane
+# of that type and size, at READY, then each key in turn.
+RUNS=0
+open() {
+    local term=$1 width=$2 height=$3 prog=$4 ready=$5 key
+    shift 5
+    T kill-server >/dev/null 2>&1
+    RUNS=$((RUNS + 1))
+    SOCKET="$SESSION-$$-$RUNS"
+    ROW="$prog on $term ${width}x$height"
+    T new-session -d -s "$SESSION" -x "$width" -y "$height" -c "$BOOK" \
+        "env -i PATH=/usr/bin:/bin TERM=$term ${ENVIRONMENT:-} $BIN_DIR/$prog"
+    wait_for "$ready" 10
+    for key in "$@"; do
+        sleep 0.3
+        if [ "${key#-l }" != "$key" ]; then T send-keys -t "$SESSION" -l "${key#-l }"; else T send-keys -t "$SESSION" "$key"; fi
+    done
+    sleep 0.6
+}
+
+# After a stop and the resume: every cell as it was (a blinking cell may be
+# caught in its other phase, so the screen is looked at a while).
+resumes_whole() {
+    local before pid i
+    before=$(colours)
+    pid=$(pgrep -s "$(T display -p -t "$SESSION" '#{pane_pid}')" -x "$1")
+    [ -n "$pid" ] || fail "$ROW: no process"
+    kill -TSTP "$pid"
+    sleep 0.3
+    for ((i = 0; i < 30; i++)); do
+        [ "$(colours)" = "$before" ] && return 0
+        sleep 0.1
+    done
+    diff <(echo "$before" | tr '|' '\n') <(colours | tr '|' '\n') | head -10
+    fail "$ROW: $(diff <(echo "$before" | tr '|' '\n') <(colours | tr '|' '\n') | grep -c '^>') cells differ after the resume"
+}
+
+# row TERM PROGRAM [ENVIRONMENT]: one row of the table.
+row() {
+    ENVIRONMENT=${3:-}
+    case $2 in
+    vermo) open "$1" 100 30 vermo "Use arrow keys to select chapter," Down Down Enter Down ;;
+    melodeck) open "$1" 80 25 melodeck "Do you Want Instructions ? (Y/N)" N 1 H ;;
+    fretlark)
+        open "$1" 80 25 fretlark "Please type in your first name" "-l ada" Enter Space Space Space Space
+        wait_for "CHOOSE A NUMBER (1-7)" 5 ;;
+    visited)
+        # Section 1 seen and left: its menu line is marked.
+        open "$1" 80 25 fretlark "Please type in your first name" "-l ada" Enter Space Space Space Space 1 M M M M M M M M
+        wait_for "CHOOSE A NUMBER (1-7)" 5
+        [ "$(looks "Section 1 - ")" != "$(looks "Section 2 - ")" ] || fail "$ROW: a visited line looks as an unvisited one"
+        set -- "$1" fretlark ;;
+    bar)
+        # vermo's status bar stands out from the page above it.
+        open "$1" 80 25 vermo "Use arrow keys to select chapter," Down Down Enter
+        [ "$(looks "Use arrows & Page keys")" != "$(looks "Thursday 1 January")" ] || fail "$ROW: the bar looks as the page"
+        set -- "$1" vermo ;;
+    esac
+    # 24-bit colour where the terminal says it takes it: the PC's light grey
+    # under vermo's page; the terminal's own palette where the user keeps it.
+    case $ENVIRONMENT in
+    *KEEP_TERMINAL_PALETTE=1*) colours | grep -q "#" && fail "$ROW: 24-bit colours although the palette is kept" ;;
+    *COLORTERM=truecolor*) colours | grep -qF "#170:170:170" || fail "$ROW: no 24-bit light grey" ;;
+    esac
+    resumes_whole "$2"
+}
+
+if [ $# -ge 3 ]; then
+    row "$2" "$3" "${4:-}"
+    exit
+fi
+# The rows run side by side, each with a tmux server of its own.
+pids=()
+for term in xterm-256color xterm linux rxvt-unicode vt100; do
+    for prog in vermo melodeck fretlark; do
+        bash "$0" "$BIN_DIR" "$term" "$prog" >"$LOGS/$term-$prog" 2>&1 &
+        pids+=($!)
+    done
+done
+# The monochrome types show the PC's attributes.
+for term in vt100 xterm-mono; do
+    for prog in visited bar; do
+        bash "$0" "$BIN_DIR" "$term" "$prog" >"$LOGS/$term-$prog" 2>&1 &
+        pids+=($!)
+    done
+done
+for environment in COLORTERM=truecolor "COLORTERM=truecolor KEEP_TERMINAL_PALETTE=1"; do
+    bash "$0" "$BIN_DIR" xterm vermo "$environment" >"$LOGS/$environment" 2>&1 &
+    pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+[ $status -eq 0 ] || cat "$LOGS"/*
+exit $status

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# vermo in a real terminal on a book written today: a UTF-8 BOOK.CFG names
+# "café.txt" (beside it a file of the name turned into code page 437, which
+# must stay shut); its paragraph lines are wrapped into rows, Czech letters
+# the code page lacks read as their base letters, a tab moves to column 8,
+# and a "č" typed in the terminal finds the word it begins.
+set -u
+BIN_DIR=${1:?usage: vermo_today.sh BIN_DIR}
+PROG="$(cd "$BIN_DIR" 2>/dev/null && pwd)/vermo"
+SESSION=vermo-today-e2e
+. "$(dirname "$0")/lib/session.sh"
+[ -x "$PROG" ] || fail "no $PROG"
+
+key() { T send-keys -t "$SESSION" "$@"; sleep 0.3; }
+
+BOOK=$(mktemp -d)
+trap 'cleanup; rm -rf "$BOOK"' EXIT
+{
+    printf 'Kniha dneška\n\n\n\n\nno sound\n\nKapitola\n'
+    for _ in $(seq 19); do printf '\n'; done
+    printf 'café.txt\n'
+} > "$BOOK/BOOK.CFG"
+printf 'the wrong file\n' > "$BOOK/caf$(printf '\202').txt"
+{
+    printf 'Výkonný editor\tčte knihy.\n'
+    for i in $(seq 1 40); do
+        printf 'Odstavec %02d: ' "$i"
+        for w in $(seq 1 30); do printf 'slovo%02d ' "$w"; done
+        printf 'konec.\n'
+    done
+    printf 'Poslední řádek.\n'
+} > "$BOOK/café.txt"
+
+start_session 80 25 "$BOOK" "$PROG"
+wait_for "Use arrow keys to select chapter," 5
+key Enter
+wait_for "Vykonny editor  cte knihy." 5
+screen | grep -qF "the wrong file" && fail "the code page 437 name was opened"
+# Each paragraph in four rows: the first ends after "slovo08", the next
+# begins with "slovo09", with no blank row between.
+screen | grep -q "^Odstavec 01: slovo01 .* slovo08 *$" || fail "the first row is not wrapped after its last word"
+screen | grep -A1 "^Odstavec 01: " | grep -q "^slovo09 " || fail "no second row below the first"
+key End
+wait_for "Poslední rádek." 5
+# A typed č is c: it finds "čte" in the first line.
+key S
+wait_for "What are you looking for?" 5
+T send-keys -t "$SESSION" -l "čte"
+key Enter
+wait_for "Press [Enter] to continue search. Press any other key to cancel." 5
+screen | grep -qF "Vykonny editor  cte knihy." || fail "the match is not shown"
+key Escape
+wait_for "Use arrows & Page keys." 5
+key Escape
+wait_for "Use arrow keys to select chapter," 5
+key Escape
+wait_for "EXITED 0" 5
+exit 0

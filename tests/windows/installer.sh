@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The installer under wine in a wine prefix of its own: installed silently
+# (/S) into Program Files with a Start-menu entry for each program, the
+# installed vermo started from its folder on the sample book (in tmux: its
+# menu shown, Esc ending it with status 0), then the uninstaller run
+# silently, leaving no file and no registry key behind.
+# Usage: installer.sh INSTALLER.exe PREFIX-DIR
+set -u
+INSTALLER=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+export WINEPREFIX=$2 WINEDEBUG=-all WINEDLLOVERRIDES=winealsa.drv=d
+fail() { echo "FAIL: $*"; exit 1; }
+[ -f "$INSTALLER" ] || fail "no installer $INSTALLER"
+rm -rf "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+C="$WINEPREFIX/drive_c"
+# Every file and folder of the prefix but the temporary ones and the
+# registry's own files (which change with each wine run).
+listing() { (cd "$C" && find . -path ./users/*/Temp -prune -o -path ./windows/temp -prune -o -print | sort); }
+listing > "$WINEPREFIX/before"
+
+wine "$INSTALLER" /S >/dev/null 2>&1
+wineserver -w
+DIR="$C/Program Files/pcprograms"
+for f in fretlark.exe melodeck.exe vermo.exe README.txt book/BOOK.CFG book/almanac.txt Uninstall.exe; do
+    [ -f "$DIR/$f" ] || fail "not installed: $f"
+done
+MENU="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/fretlark, melodeck and vermo"
+for p in fretlark melodeck vermo; do
+    [ -f "$MENU/$p.lnk" ] || fail "no Start-menu entry for $p"
+done
+wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\pcprograms' >/dev/null 2>&1 ||
+    fail "no uninstall entry in the registry"
+
+# The installed reader, from its folder, on the sample book.
+SOCKET=installer-$$
+T() { tmux -L "$SOCKET" "$@"; }
+trap 'T kill-server >/dev/null 2>&1' EXIT
+T new-session -d -s w -x 80 -y 25 -c "$DIR" \
+    "WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES=winealsa.drv=d wine ./vermo.exe book 2>/dev/null; echo EXITED \$?; sleep 60"
+seen=0
+for _ in $(seq 150); do
+    T capture-pane -p -t w | grep -qF "Use arrow keys to select chapter," && { seen=1; break; }
+    sleep 0.2
+done
+[ "$seen" = 1 ] || { T capture-pane -p -t w; fail "the installed vermo showed no menu"; }
+T capture-pane -p -t w | grep -qF "The Lantern Book" || fail "the installed vermo has no sample book"
+T send-keys -t w Escape
+for _ in $(seq 100); do
+    T capture-pane -p -J -t w | grep -qF "EXITED 0" && break
+    sleep 0.2
+done
+T capture-pane -p -J -t w | grep -qF "EXITED 0" || { T capture-pane -p -t w; fail "Esc did not end vermo with 0"; }
+T kill-server
+wineserver -w
+
+# The uninstaller copies itself away and removes the folder from there.
+wine "$DIR/Uninstall.exe" /S >/dev/null 2>&1
+for _ in $(seq 150); do
+    [ -e "$DIR" ] || break
+    sleep 0.2
+done
+wineserver -w
+[ -e "$DIR" ] && fail "the install folder is still there: $(cd "$DIR" && find . | head)"
+[ -e "$MENU" ] && fail "the Start-menu folder is still there"
+wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\pcprograms' >/dev/null 2>&1 &&
+    fail "the uninstall entry is still in the registry"
+listing > "$WINEPREFIX/after"
+diff "$WINEPREFIX/before" "$WINEPREFIX/after" > "$WINEPREFIX/left" || fail "left behind: $(head "$WINEPREFIX/left")"
+echo "ok   the installer, the installed vermo and the uninstaller"
