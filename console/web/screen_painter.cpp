@@ -31,13 +31,15 @@ void paint_border(std::vector<float>& ops, int border) {
     op(ops, PaintKind::Fill, b, w - m, m, m, h - 2 * m);
 }
 
-// The recoloured cells have colours that no other row has in their first
-// and last column: a mark, not the place it has left (which looks like the
-// entries around it).
-bool stands_out(const TextScreen& s, const ScreenPainter::Mark& m) {
+// The recoloured cells have colours that no row but the recoloured ones
+// has in their first and last column: a mark, not the place it has left
+// (which looks like the entries around it).
+bool stands_out(const TextScreen& s, const ScreenPainter::Mark& m, const std::vector<ScreenPainter::Mark>& all) {
     const Cell &first = s.at(m.row, m.from), &last = s.at(m.row, m.to);
-    for (int row = 1; row <= kRows; ++row)
-        if (row != m.row && s.at(row, m.from).attr == first.attr && s.at(row, m.to).attr == last.attr) return false;
+    for (int row = 1; row <= kRows; ++row) {
+        if (std::any_of(all.begin(), all.end(), [&](const ScreenPainter::Mark& o) { return o.row == row; })) continue;
+        if (s.at(row, m.from).attr == first.attr && s.at(row, m.to).attr == last.attr) return false;
+    }
     return true;
 }
 
@@ -99,7 +101,7 @@ void ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<flo
     }
     marks_.clear();
     for (const Mark& m : recoloured)
-        if (std::find(rows.begin(), rows.end(), m.row) == rows.end() && stands_out(s, m)) marks_.push_back(m);
+        if (std::find(rows.begin(), rows.end(), m.row) == rows.end() && stands_out(s, m, recoloured)) marks_.push_back(m);
     blinking_ = blinking;
     drawn_phase_ = blink_shown;
     cursor_index_ = cursor;
