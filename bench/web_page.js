@@ -1,6 +1,7 @@
 // The web page's costs in Debian's chromium (headless), driven by
 // playwright-core (tests/web/node_modules): run by bench/web_page.sh.
-//   - download size: each file raw and gzip -9, and the total;
+//   - download size: each file raw and gzip -9, the total, and the single
+//     file that runs from the disc;
 //   - the first screen: from the page's navigation to the program's first
 //     paint, and to the first screen complete (the text mirror as the
 //     headless runner has it), a fresh page each run;
@@ -58,7 +59,9 @@ function chromiumCpu(browserPid) {
 function sizes() {
   console.log('download size (gzip -9):');
   let raw = 0, packed = 0;
-  for (const f of fs.readdirSync(SITE_DIR).sort()) {
+  const files = fs.readdirSync(SITE_DIR, { recursive: true }).sort()
+    .filter((f) => fs.statSync(path.join(SITE_DIR, f)).isFile());
+  for (const f of files) {
     const bytes = fs.readFileSync(path.join(SITE_DIR, f));
     const gz = zlib.gzipSync(bytes, { level: 9 }).length;
     raw += bytes.length;
@@ -67,6 +70,10 @@ function sizes() {
   }
   console.log(`  ${'total'.padEnd(18)} ${String(raw).padStart(8)} B  ${String(packed).padStart(8)} B` +
               ` (${(packed / 1024).toFixed(0)} KiB compressed)`);
+  const single = path.join(SITE_DIR, '..', 'pcprograms.html');
+  const bytes = fs.readFileSync(single);
+  console.log(`  the page as one file, pcprograms.html: ${bytes.length} B (${(bytes.length / 1024).toFixed(0)} KiB;` +
+              ` ${zlib.gzipSync(bytes, { level: 9 }).length} B with gzip -9)`);
 }
 
 async function main() {

@@ -4,7 +4,8 @@ the same run and the same tmux: the time from a key to its change on the
 screen (vermo's chapter menu, the bar moved by Down and Up), and the CPU
 that each spends while the program waits at the menu (the program's
 processes, with wine's console and server for the Windows one).
-Usage: bench/windows_console.py [ROUNDS]   (after ./run vermo and ./run windows)"""
+Usage: bench/windows_console.py [ROUNDS]   (after ./run vermo and ./run windows)
+The same keys to cat in the same tmux give the floor of the measurement."""
 import os
 import statistics
 import subprocess
@@ -55,22 +56,22 @@ def wineservers():
     return found
 
 
-def measure(name, command, rounds):
+def measure(name, command, rounds, ready="Use arrow keys to select chapter,", keys=("Down", "Up")):
     sock = f"bench-{name}-{os.getpid()}"
     tmux(sock, "new-session", "-d", "-s", "b", "-x", "80", "-y", "25", "-c", BOOK, command)
     try:
         for _ in range(200):
-            if "Use arrow keys to select chapter," in tmux(sock, "capture-pane", "-p", "-t", "b"):
+            if ready in tmux(sock, "capture-pane", "-p", "-t", "b"):
                 break
             time.sleep(0.1)
         else:
-            raise SystemExit(f"{name}: no menu")
+            raise SystemExit(f"{name}: not ready")
         time.sleep(2)
         latencies = []
         for i in range(rounds):
             before = tmux(sock, "capture-pane", "-p", "-e", "-t", "b")
             start = time.perf_counter()
-            tmux(sock, "send-keys", "-t", "b", "Down" if i % 2 == 0 else "Up")
+            tmux(sock, "send-keys", "-t", "b", keys[i % 2])
             while tmux(sock, "capture-pane", "-p", "-e", "-t", "b") == before:
                 if time.perf_counter() - start > 5:
                     raise SystemExit(f"{name}: the key changed nothing")
@@ -96,6 +97,8 @@ def main():
         "wine": f"{env} wine {ROOT}/build-windows/bin/vermo.exe 2>/dev/null",
     }
     results = {name: measure(name, cmd, rounds) for name, cmd in runs.items()}
+    # The floor of the measurement itself: tmux showing what cat echoes.
+    results["cat"] = measure("cat", "echo ready; cat", rounds, ready="ready", keys=("x", "y"))
     for name, (lat, cpu) in results.items():
         print(f"{name:6} key to screen: min {min(lat):6.1f} ms  median {statistics.median(lat):6.1f} ms"
               f"   CPU while waiting: {cpu:5.2f} % of a core")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # tools/web.sh [build | serve]: the web page.  `build` compiles it with
 # emscripten into build-web/site (static files: any web server can serve
-# them); `serve` (./run web) builds it, serves it on 127.0.0.1 with
-# tools/web_server.py (PORT, default 8000, or the next free one) and prints
-# the address it binds.
+# them) and build-web/pcprograms.html (the page as one file); `serve`
+# (./run web) builds it, serves it on 127.0.0.1 with tools/web_server.py
+# (PORT, default 8000, or the next free one) and prints the address it
+# binds.
 set -u -o pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
@@ -41,6 +42,7 @@ serve() {
     local port=${PORT:-8000}
     valid_port "$port" || { echo "web: PORT must be a number from 1 to 65535, not \"$port\"" >&2; exit 2; }
     build || exit 1
+    echo "The page as one file, which runs from the disc: $BUILD/pcprograms.html"
     # The server prints the address it has bound (the next free port when
     # PORT is taken), then serves until Ctrl-C.
     echo "fretlark, melodeck and vermo (Ctrl-C stops the server):"

@@ -16,7 +16,7 @@ const field = $('field');
 
 // What tests read: the state, the exit code, the tones, the prints.
 const pcPage = window.pcPage = {
-  state: 'start', program: null, exitCode: null, tones: [], prints: [], audio: 'off',
+  state: 'start', program: null, book: null, exitCode: null, tones: [], prints: [], fileReads: [], audio: 'off',
   lateFrames: 0,   // the most frames by which the worklet played a change late
   announcements: [],   // [time, text] of what the live region said
   mirrorText() {
@@ -25,8 +25,8 @@ const pcPage = window.pcPage = {
 };
 
 let run = null;          // the program running, or ended and still shown
-let userBook = null;     // the book from the disc: [name, bytes] pairs
-let scale = 1;           // device pixels per canvas unit
+let userBook = null;     // the book from the disc (web/book_files.js)
+let scale = 0;           // device pixels per canvas unit (0 until the first fit)
 let compiled = null;     // the module's compiled code, shared by every run
 
 // ---- the screen -----------------------------------------------------------
@@ -36,17 +36,16 @@ function draw(ops) { paintOps(ctx, ops, scale); }
 
 // The field at the largest whole number of device pixels per canvas pixel
 // that fits the window, so that every cell has the same size.  A window
-// too small for one gets a fraction (drawn crisp as well: web/canvas.js),
-// down to READABLE CSS pixels per canvas pixel (a cell 6 pixels wide);
-// below that the page scrolls sideways.
-const READABLE = 2 / 3;
+// too small for one, or one it would leave a quarter empty (a phone's),
+// gets the fraction that fills it, drawn crisp as well (web/canvas.js).
 
 function fit() {
   const dpr = window.devicePixelRatio || 1;
   const box = field.getBoundingClientRect();
   const room = Math.min((box.width || window.innerWidth) * dpr / CANVAS_W,
                         (box.height || window.innerHeight * 0.8) * dpr / CANVAS_H);
-  const s = Math.max(room >= 1 ? Math.floor(room) : room, READABLE * dpr);
+  const whole = Math.floor(room);
+  const s = whole >= 1 && whole >= room * 0.75 ? whole : room;
   if (s === scale && canvas.width === Math.round(CANVAS_W * s)) return;
   scale = s;
   // What the canvas shows, kept across the resize (which blanks it) until
@@ -90,8 +89,8 @@ async function startAudio() {
   audio = { ctx: new AudioContextClass(), node: null };
   try {
     if (!audio.ctx.audioWorklet) throw new Error('this browser has no audio worklet');
-    const [, bytes] = await Promise.all([audio.ctx.audioWorklet.addModule('synth-worklet.js'),
-                                         fetch('synth.wasm').then((r) => r.arrayBuffer())]);
+    const [, bytes] = await Promise.all([audio.ctx.audioWorklet.addModule(assetURL('synth-worklet.js')),
+                                         assetBytes('synth.wasm')]);
     const node = new AudioWorkletNode(audio.ctx, 'speaker', {
       numberOfInputs: 0, outputChannelCount: [1], processorOptions: { wasm: bytes },
     });
@@ -156,6 +155,12 @@ function pageInterface(r) {
     tone: (us, hz) => { if (r === run) pcPage.tones.push([us, hz]); },
     download: (name, bytes) => { if (r === run) download(name, bytes); },
     ended: (code) => { if (r === run) ended(code); },
+    folderLists: (dir) => r.files.hasFolder(dir),
+    fileEntries: (dir) => r.files.entries(dir),
+    fileOpen: (dir, name) => r.files.openFile(dir, name),
+    fileKept: (file, size, offset) => r.files.kept(file, size, offset),
+    fileRead: (file, size, offset) => r.files.read(file, size, offset),
+    fileClose: (file) => r.files.close(file),
     // A wait of the program: a timer (ms < 0: none), ended early by a key
     // (or a repaint) when wakeOnKey.  A run that was left never wakes.
     wait: (ms, wakeOnKey) => new Promise((resolve) => {
@@ -174,11 +179,7 @@ function pageInterface(r) {
 }
 
 function compiledModule() {
-  if (!compiled) {
-    compiled = fetch('programs.wasm').then((response) =>
-      WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response)
-        : response.arrayBuffer().then((b) => WebAssembly.compile(b)));
-  }
+  if (!compiled) compiled = assetModule('programs.wasm');
   return compiled;
 }
 
@@ -189,7 +190,8 @@ function stopRun() {
   silence();
 }
 
-function start(name) {
+// Runs `name`; vermo on `book` (the sample book when none).
+function start(name, book = null) {
   stopRun();
   $('start').hidden = true;
   $('run').hidden = false;
@@ -199,30 +201,29 @@ function start(name) {
   fit();
   ctx.fillStyle = '#000';
   ctx.fillRect(0, 0, canvas.width, canvas.height);
-  Object.assign(pcPage, { state: 'running', program: name, exitCode: null, tones: [], prints: [], announcements: [] });
+  Object.assign(pcPage, { state: 'running', program: name, exitCode: null, tones: [], prints: [], fileReads: [], announcements: [] });
   status(audioRunning() ? '' : SOUND_HINT);
 
-  const r = { name, keys: [], waiter: null, repaint: true, stopped: false, module: null };
+  const r = { name, book, keys: [], waiter: null, repaint: true, stopped: false, module: null };
   r.wake = () => { if (r.waiter) r.waiter(); };
   run = r;
-  const book = name === 'vermo' && userBook ? '/disc' : '/book';
-  createProgram({
-    arguments: name === 'vermo' ? [name, book] : [name],
+  const settings = {
+    arguments: name === 'vermo' ? [name, book ? '/disc' : '/book'] : [name],
     page: pageInterface(r),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    preRun: [(m) => {
-      if (name !== 'vermo' || !userBook) return;
-      m.FS.mkdir('/disc');
-      for (const [file, bytes] of userBook) m.FS.writeFile('/disc/' + file, bytes);
-    }],
     instantiateWasm: (imports, receive) => {
       compiledModule().then((module) => WebAssembly.instantiate(module, imports))
         .then((instance) => receive(instance));
       return {};
     },
     onAbort: (what) => { if (r === run) { status('The program failed: ' + what); ended(-1); } },
-  }).then((m) => { r.module = m; },
+  };
+  let sample = null;
+  r.files = new OpenFiles((dir) => (dir === '/disc' ? book
+    : dir === '/book' ? (sample = sample || sampleBook(settings.FS, dir)) : null), pcPage.fileReads);
+  pcPage.book = name === 'vermo' ? (book || SAMPLE_BOOK).label : null;
+  createProgram(settings).then((m) => { r.module = m; },
             (err) => { if (r === run) { status('The page could not load the programs: ' + err); ended(-1); } });
   field.focus();
 }
@@ -267,13 +268,16 @@ function pushKey(code) {
   run.wake();
 }
 
-field.addEventListener('keydown', (e) => {
+// A browser key (its `key` and modifier flags) given to the program as
+// the PC's key; false when it is none of the programs' (the browser keeps
+// it).  The keyboard, the touch keys and the device's keyboard
+// (web/touch_keys.js) all come here.
+function giveKey(key, mods) {
   startAudio();
-  if (!run || !run.module || pcPage.state !== 'running' || e.isComposing) return;
-  toModule(run.module, e.key);
-  const code = run.module._web_key(modifiers(e));
-  if (code < 0) return;   // no key of the programs: the browser has it
-  e.preventDefault();
+  if (!run || !run.module || pcPage.state !== 'running') return false;
+  toModule(run.module, key);
+  const code = run.module._web_key(mods);
+  if (code < 0) return false;
   // After a quiet spell the key waits for audio to resume (a moment), so
   // that the sound it makes is heard whole.
   const r = run;
@@ -285,6 +289,12 @@ field.addEventListener('keydown', (e) => {
   } else {
     pushKey(code);
   }
+  return true;
+}
+
+field.addEventListener('keydown', (e) => {
+  if (e.isComposing) startAudio();
+  else if (giveKey(e.key, modifiers(e))) e.preventDefault();
 });
 
 field.addEventListener('paste', (e) => {
@@ -303,18 +313,22 @@ field.addEventListener('pointerdown', () => { startAudio(); wakeAudio(); field.f
 
 // ---- files ----------------------------------------------------------------
 
-// The chosen files of the folder itself (not of folders inside it), read
-// whole into memory; the run copies them into its own file system.
-async function openBook(files) {
-  const chosen = [...files].filter((f) => {
-    const path = f.webkitRelativePath || f.name;
-    return path.split('/').length <= 2 && f.name && !f.name.includes('/');
-  });
-  if (!chosen.length) return;
-  userBook = await Promise.all(chosen.map(async (f) => [f.name, new Uint8Array(await f.arrayBuffer())]));
-  if (location.hash === '#vermo') start('vermo');
-  else location.hash = '#vermo';
+// A book chosen from the disc opens at once (its files are read as the
+// reader asks); the start page offers it again, while its vermo entry
+// stays the sample book's.
+function openBook(files) {
+  const book = chosenBook(files);
+  if (!book) return;
+  userBook = book;
+  $('disc-book').textContent = book.label;
+  $('disc-again').hidden = false;
+  if (location.hash !== '#vermo') history.pushState(null, '', '#vermo');
+  start('vermo', book);
 }
+$('open-disc').addEventListener('click', () => {
+  history.pushState(null, '', '#vermo');
+  start('vermo', userBook);
+});
 
 for (const id of ['open-folder', 'open-files']) {
   $(id).addEventListener('change', (e) => { openBook(e.target.files); e.target.value = ''; });
@@ -341,7 +355,7 @@ $('back').addEventListener('click', () => {
   if (location.hash) history.pushState(null, '', location.pathname + location.search);
   showStart();
 });
-$('again').addEventListener('click', () => { if (pcPage.program) start(pcPage.program); });
+$('again').addEventListener('click', () => { if (pcPage.program) start(pcPage.program, run && run.book); });
 window.addEventListener('hashchange', route);
 window.addEventListener('resize', fit);
 route();

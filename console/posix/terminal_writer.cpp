@@ -322,6 +322,13 @@ std::string TermWriter::region_reset() const {
 }
 
 long TermWriter::shift_overhead(const RowShift& s) const {
+    // Without bce new lines come in the terminal's own colours: the
+    // attributes go off for them and are set again after.
+    const long look = bce_ ? 0 : static_cast<long>(sgr0_.size() + std::max(rev_.size(), setab_[0].size()));
+    return look + move_overhead(s);
+}
+
+long TermWriter::move_overhead(const RowShift& s) const {
     if (by_region_) {
         // The region set and reset, the lines scrolled in at its edge, and
         // the cursor placed again after it.

@@ -96,6 +96,7 @@ private:
     void row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::uint64_t>& seen) const;
     // The bytes of the deletes and inserts of a move, with the cursor moves.
     long shift_overhead(const RowShift& s) const;
+    long move_overhead(const RowShift& s) const;
     // Every row that the move gives a shown row is then exactly as wanted.
     bool moves_right(const RowShift& s) const;
     void apply_shift(const RowShift& s);

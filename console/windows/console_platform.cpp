@@ -49,6 +49,13 @@ BOOL WINAPI on_control(DWORD type) {
     return TRUE;
 }
 
+// A crash gives the console back too (its screen buffer and input modes),
+// then goes on as it would: Windows reports it and ends the process.
+LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
+    if (ConsolePlatform* p = g_active.exchange(nullptr)) p->give_console_back();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 WORD attribute(const Cell& c) { return static_cast<WORD>(c.fg() | (c.bg() << 4)); }
 
 }  // namespace
@@ -84,6 +91,7 @@ bool ConsolePlatform::start(const char* program_name, CtrlC ctrl_c) {
     started_ = true;
     g_active = this;
     SetConsoleCtrlHandler(on_control, TRUE);
+    SetUnhandledExceptionFilter(on_crash);
     std::atexit([] {
         if (ConsolePlatform* p = g_active.load()) p->leave();
     });
@@ -96,9 +104,7 @@ void ConsolePlatform::leave() {
     if (!started_ || restored_) return;
     restored_ = true;
     g_active = nullptr;
-    SetConsoleActiveScreenBuffer(user_out_);
-    SetConsoleMode(in_, saved_in_mode_);
-    timeEndPeriod(1);
+    give_console_back();
     CONSOLE_SCREEN_BUFFER_INFO info{};
     const bool wide = GetConsoleScreenBufferInfo(user_out_, &info) && info.srWindow.Right - info.srWindow.Left + 1 >= kCols;
     if (show_last_screen_ && wide) print_last_screen();
@@ -107,6 +113,12 @@ void ConsolePlatform::leave() {
     sound_host::stop_host_audio();
     printer_.close();
     g_left = true;
+}
+
+void ConsolePlatform::give_console_back() {
+    SetConsoleActiveScreenBuffer(user_out_);
+    SetConsoleMode(in_, saved_in_mode_);
+    timeEndPeriod(1);
 }
 
 // On the PC a program's last screen stayed up when it ended.  Here the

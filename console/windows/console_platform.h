@@ -45,6 +45,8 @@ public:
     // Gives the user's screen buffer and modes back, stops the audio and
     // ends print jobs; finish() and an exit() from elsewhere come here.
     void leave();
+    // The user's screen buffer and input modes back, as they were.
+    void give_console_back();
     // The end a console control event asks for (130 for Ctrl-C and
     // Ctrl-Break, 129 for a closed window), from the handler's thread.
     void control_end(int code);

@@ -7,70 +7,24 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
+const { CHROMIUM, SAMPLE_BOOK, headless, mirror, expectScreen, type } = require('./support');
 
 const SITE = process.env.SITE_URL;
-const HEADLESS = process.env.HEADLESS;
 const BOOK = path.join(__dirname, 'book');
-const SAMPLE_BOOK = path.join(__dirname, '..', '..', 'examples', 'book');
 
 let browser;
 before(async () => {
-  browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium' });
+  browser = await chromium.launch({ executablePath: CHROMIUM });
 });
 after(async () => { if (browser) await browser.close(); });
-
-// A headless run of `program` with `keys`: its screens (its `shot`s, then
-// the last one), and with `sound` its tone log as [microseconds, hz] and
-// the shots' moments in microseconds.
-function headless(program, keys, { dir, sound = false } = {}) {
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
-  const args = [program, '--keys', keys, '--screen', path.join(tmp, 'screen'), '--sound', path.join(tmp, 'sound'),
-                '--printer', path.join(tmp, 'printer'), '--settle', '300'];
-  if (dir) args.push('--dir', dir);
-  try {
-    execFileSync(HEADLESS, args, { stdio: 'ignore' });
-  } catch (e) {
-    if (e.status !== 124) throw e;   // still running at the end is the usual case
-  }
-  const read = (name) => fs.readFileSync(path.join(tmp, name), name === 'printer' ? 'latin1' : 'utf8');
-  const shots = read('screen').split(/^=== shot \d+ at \d+ ms\n/m).slice(1);
-  const log = read('sound').trim();
-  const times = [...read('screen').matchAll(/^=== shot \d+ at (\d+) ms$/gm)].map((m) => Number(m[1]) * 1000);
-  const result = { shots, times, printer: read('printer'), tones: log ? log.split('\n').map((l) => l.split(' ').map(Number)) : [] };
-  fs.rmSync(tmp, { recursive: true });
-  return sound ? result : shots;
-}
 
 async function open(program) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
   page.on('pageerror', (e) => { throw e; });
   await page.goto(SITE + '#' + program);
   return page;
-}
-
-const mirror = (page) => page.evaluate(() => pcPage.mirrorText());
-
-// Waits until the page's text mirror shows `expected`; on a timeout, says
-// where it differs.
-async function expectScreen(page, expected, what, timeout = 15000) {
-  const end = Date.now() + timeout;
-  let shown = '';
-  while (Date.now() < end) {
-    shown = await mirror(page);
-    if (shown === expected) return;
-    await page.waitForTimeout(50);
-  }
-  const want = expected.split('\n'), got = shown.split('\n');
-  const row = want.findIndex((line, i) => line !== got[i]);
-  assert.fail(`${what}: row ${row + 1} differs\n  page:     ${JSON.stringify(got[row])}\n  headless: ${JSON.stringify(want[row])}`);
-}
-
-async function type(page, keys) {
-  for (const k of keys) await page.keyboard.press(k);
 }
 
 // ---- first screens --------------------------------------------------------
@@ -312,7 +266,19 @@ test('fretlark\'s Correct sweeps keep the headless runner\'s tones, with no gaps
   }
   const from = await page.evaluate(() => pcPage.tones.length);
   await type(page, ['2']);
-  sameTiming(await tonesFrom(page, from, want.length), want, 'the Correct screen');
+  // The same tones, no silence headless lacks; each sweep's tones start
+  // and last as headless's.  (A sweep starts at the player's next tick,
+  // whose phase against the key is the browser's, as the PC's was.)
+  const got = await tonesFrom(page, from, want.length);
+  assert.deepEqual(got.map((t) => t[1]), want.map((t) => t[1]), 'the same tones, no other silences');
+  const sweeps = (log) => {
+    const out = [[]];
+    for (const t of log) { out[out.length - 1].push(t); if (t[1] === 0) out.push([]); }
+    return out.filter((s) => s.length > 1);
+  };
+  const [mine, theirs] = [sweeps(got), sweeps(want)];
+  assert.equal(mine.length, theirs.length);
+  mine.forEach((s, i) => sameTiming(s, theirs[i], `the Correct screen's sweep ${i + 1}`));
   assert.ok(await page.evaluate(() => pcPage.lateFrames) <= 48, 'the worklet played every change within 1 ms of its frame');
   await page.close();
 });
@@ -396,8 +362,9 @@ test('a screen reader hears what a key changed, autoscroll\'s start and stop, an
 
 test('frames are continuous lines of one colour at every scale', async () => {
   // [device pixel ratio, window width, device pixels per canvas pixel]:
-  // whole numbers where they fit, a fraction in a narrow window.
-  const cases = [[1, 1280, 1], [2, 1280, 2], [1.25, 1280, 1], [2.25, 400, 1.5], [1, 600, 600 / 736]];
+  // whole numbers where they fill the window, else the fraction that does.
+  // (null: a fraction the window's height sets.)
+  const cases = [[1, 800, 1], [2, 800, 2], [1.5, 736, 1.5], [1.25, 1280, null], [3, 500, 2]];
   const menu = headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0];
   for (const [dpr, width, want] of cases) {
     const context = await browser.newContext({ deviceScaleFactor: dpr, viewport: { width, height: 720 } });
@@ -430,7 +397,7 @@ test('frames are continuous lines of one colour at every scale', async () => {
                side: strip(image(8 + 4 * 9, 8 + 3 * 16, 8 + 5 * 9, 8 + 9 * 16), false) };
     });
     const what = `device pixel ratio ${dpr}, window ${width}`;
-    assert.ok(Math.abs(got.s - want) < 0.01, `${what}: ${got.s} device pixels a canvas pixel`);
+    if (want !== null) assert.ok(Math.abs(got.s - want) < 0.01, `${what}: ${got.s} device pixels a canvas pixel`);
     for (const [name, lines] of [['top', got.top], ['side', got.side]]) {
       const odd = lines.findIndex((l) => l !== lines[0]);
       assert.equal(odd, -1, `${what}: the box's ${name} differs at device pixel ${odd} of ${lines.length}`);

@@ -2,7 +2,7 @@
 # tests/web/run.sh SITE HEADLESS: the browser tests of the web page.  Serves
 # SITE (build-web/site) on localhost, installs playwright-core from its lock
 # file when needed (no browser is downloaded: Debian's chromium runs the
-# page) and runs page_test.js against HEADLESS (build/bin/headless).  Ends
+# page) and runs the *_test.js files against HEADLESS (build/bin/headless).  Ends
 # with a line "web: N passed, N failed".
 set -u -o pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -26,8 +26,9 @@ need_playwright || missing "playwright-core is not installed"
 serve_site "$SITE" || missing "the page cannot be served"
 
 log=$(mktemp)
-SITE_URL=$SITE_URL HEADLESS=$HEADLESS CHROMIUM=$CHROMIUM \
-    node --test --test-reporter=tap "$HERE/page_test.js" >"$log" 2>&1
+# One file at a time: the timing tests want the machine to themselves.
+SITE_URL=$SITE_URL SITE_DIR=$SITE HEADLESS=$HEADLESS CHROMIUM=$CHROMIUM \
+    node --test --test-concurrency=1 --test-reporter=tap "$HERE"/*_test.js >"$log" 2>&1
 rc=$?
 grep -E "^(not )?ok |^# (pass|fail)|^ +(error|expected|actual|message):|^ +[a-z ]+ first screen|differs|  page:|  headless:" "$log" | grep -v "^ *#" || true
 pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log")

@@ -24,6 +24,8 @@ CASES = [
     ("vermo's menu", "vermo", "sample", "", None, False),
     ("a chapter", "vermo", "sample", "Down Down Enter PgDn", None, False),
     ("a search", "vermo", "sample", 'Down Down Enter "S" "(day 365)" Enter', None, False),
+    ("a search typed with letters beyond ASCII", "vermo", "sample",
+     'Down Down Down Down Enter "S" "caf\u00e9" Enter', None, False),
     ("a print to PRINTER.TXT", "vermo", "sample", 'Down Down Down Enter "p" "y"', None, True),
     ("a reserved device name in BOOK.CFG", "vermo", "devices", "Enter", None, False),
     ("a device name with an extension", "vermo", "devices", "Down Enter", None, False),
