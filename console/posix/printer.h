@@ -6,7 +6,10 @@
 // folder, which is written only when it is a regular file (never through a
 // link, never a pipe or a device).  A job that fails says why, and nothing
 // waits long on a spooler that is stuck: one given up is ended with all its
-// processes, so a job told as not printed never prints.  The spooler's own
+// processes, so a job told as not printed never prints.  A job that fails,
+// or that a signal ending the program cuts short, is cut back out of
+// PRINTER.TXT, unless another program has written the file meanwhile (no
+// lock keeps one out).  The spooler's own
 // messages never reach the screen.  The job's code page 437 bytes reach
 // the host as UTF-8 text.
 #include <signal.h>
