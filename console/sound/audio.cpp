@@ -8,6 +8,10 @@
 #include <mutex>
 #include <thread>
 
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
+
 #include "console/clock/time.h"
 #include "console/sound/audio.h"
 #include "console/sound/device.h"
@@ -44,10 +48,22 @@ void start(bool allow_device) {
     if (g_thread.joinable()) return;
     g_stop = false;
     g_mode = HostAudioMode::Opening;
+#if !defined(_WIN32)
+    // The thread is born with the signals sent from outside blocked, so
+    // that their handlers (which restore the terminal) always run on the
+    // program's own thread; a fault of the thread's own still reaches it.
+    sigset_t outside, before;
+    sigfillset(&outside);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&outside, fault);
+    pthread_sigmask(SIG_BLOCK, &outside, &before);
+#endif
     g_thread = std::thread([allow_device] {
         if (allow_device && sound::run_device()) return;
         if (!g_stop.load()) run_timer();
     });
+#if !defined(_WIN32)
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#endif
 }
 
 }  // namespace
