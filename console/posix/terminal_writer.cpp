@@ -81,6 +81,7 @@ TermWriter::TermWriter(bool colours, bool pc_rgb) {
     cud_ = capability("cud");
     cuu_ = capability("cuu");
     cub1_ = expand(capability("cub1"));
+    cud1_ = expand(capability("cud1"));
     home_ = expand(capability("home"));
     cr_ = expand(capability("cr"));
     dl1_ = expand(capability("dl1"));
@@ -610,6 +611,13 @@ void TermWriter::move_to(int row, int col) {
         // The start of the row is known even where the column is not.
         if (!cr_.empty() && col == 0) consider(cr_);
         if (!cr_.empty() && col > 0 && cuf_) consider(cr_ + expand(tiparm(cuf_, col)));
+    }
+    // To the next row by a line feed, except at the region's bottom, where
+    // it would scroll; the column from the start of the row, or set at once.
+    if (crow_ >= 0 && row == crow_ + 1 && crow_ != region_bottom_ && !cud1_.empty()) {
+        if (hpa_) consider(cud1_ + expand(tiparm(hpa_, col)));
+        if (!cr_.empty() && col == 0) consider(cr_ + cud1_);
+        if (!cr_.empty() && col > 0 && cuf_) consider(cr_ + cud1_ + expand(tiparm(cuf_, col)));
     }
     if (row == crow_ && ccol_ >= 0) {
         if (col > ccol_) {

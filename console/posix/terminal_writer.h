@@ -153,7 +153,7 @@ private:
     bool fresh_unknown_ = false;              // the move's new lines are left as they come
     std::string dl1_, il1_, home_, cr_;
     std::string insert_char_, smir_, rmir_;   // a blank inserted, insert mode on and off
-    std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, smul_, rmam_, smam_, civis_, cnorm_;
+    std::string cub1_, cud1_, el_, clear_, sgr0_, op_, bold_, rev_, smul_, rmam_, smam_, civis_, cnorm_;
     std::array<std::string, 16> setaf_, setab_;
     bool bce_ = false;
     bool pc_rgb_ = false;
