@@ -41,6 +41,9 @@ constexpr int kShiftPasses = 2;
 // The fill of new lines that are left as they come, not known.
 constexpr int kUnknownFill = -2;
 
+// The cost of a move that cannot be made.
+constexpr long kCannot = 1L << 40;
+
 }  // namespace
 
 std::string expand(const char* s) {
@@ -287,6 +290,7 @@ void TermWriter::shift_rows() {
         auto overhead = [&](const RowShift& s) { return shift_overhead(s); };
         fresh_unknown_ = false;
         RowShift best = best_row_shift(rows_, rows_ - 1, same_row, stay_cost, fresh_cost, overhead);
+        bool unknown = false, exact = true;
         if (!bce_) {
             // Without bce the new lines may also be left as they come (in the
             // terminal's own colours, or in the background in force where
@@ -294,10 +298,29 @@ void TermWriter::shift_rows() {
             fresh_unknown_ = true;
             std::fill(fresh.begin(), fresh.end(), -1);
             const RowShift as_they_come = best_row_shift(rows_, rows_ - 1, same_row, stay_cost, fresh_cost, overhead);
-            fresh_unknown_ = as_they_come.gain > best.gain;
-            if (fresh_unknown_) best = as_they_come;
+            unknown = as_they_come.gain > best.gain;
+            if (unknown) best = as_they_come;
         }
-        if (best.by == 0 || !moves_right(best)) return;
+        // Where the rows that match leave much to write, the changed rows
+        // are tried over rows like them.
+        int first = 0, last = rows_ - 1;
+        while (first < last && !row_changed(first)) ++first;
+        while (last > first && !row_changed(last)) --last;
+        long left = -best.gain;
+        for (int r = first; r <= last; ++r) left += stay_cost(r);
+        if (last - first >= 2 && left > 8L * cols_) {
+            auto over_cost = [&](int r, int from) { return row_cost(r, from, -1); };
+            for (bool as_they_come : {false, true}) {
+                if (as_they_come && bce_) break;
+                fresh_unknown_ = as_they_come;
+                std::fill(fresh.begin(), fresh.end(), -1);
+                const RowShift alike =
+                    best_alike_shift(first, last, last - first, over_cost, stay_cost, fresh_cost, overhead);
+                if (alike.gain > best.gain) best = alike, unknown = as_they_come, exact = false;
+            }
+        }
+        fresh_unknown_ = unknown;
+        if (best.by == 0 || (exact && !moves_right(best))) return;
         apply_shift(best);
     }
 }
@@ -362,11 +385,14 @@ long TermWriter::shift_overhead(const RowShift& s) const {
 
 long TermWriter::move_overhead(const RowShift& s) const {
     const long in_r = region_bytes(s), by_l = lines_bytes(s);
+    // A move the terminal cannot make costs more than any could gain.
+    if (in_r < 0 && by_l < 0) return kCannot;
     return in_r < 0 ? by_l : by_l < 0 ? in_r : std::min(in_r, by_l);
 }
 
 long TermWriter::region_bytes(const RowShift& s) const {
-    if (!by_region_) return -1;
+    // Lines scrolled off the whole screen would go to the terminal's history.
+    if (!by_region_ || (s.by > 0 && s.top == 0 && s.bottom == rows_ - 1)) return -1;
     // The region set (which loses the cursor) unless it is set already,
     // the cursor to its edge, the lines scrolled in there.
     const int n = s.by > 0 ? s.by : -s.by;
@@ -447,7 +473,9 @@ void TermWriter::apply_shift(const RowShift& s) {
     const bool unknown = fresh_unknown_ || (kept_below_ && s.by > 0 && !below && !in_region);
     const Shown blank = unknown ? Shown{} : Shown{U' ', {-1, cur_.bg, false, false}};
     std::fill(row_at(fresh_top), row_at(fresh_top + n), blank);
-    for (int r = fresh_top; r < fresh_top + n; ++r) dirty_[static_cast<std::size_t>(r)] = {0, cols_ - 1};
+    // Every row of the band is looked at again: a row moved over one like
+    // it has cells to write.
+    for (int r = s.top; r <= s.bottom; ++r) dirty_[static_cast<std::size_t>(r)] = {0, cols_ - 1};
 }
 
 long TermWriter::row_cost(int row, int from, int fill) const {
