@@ -54,4 +54,30 @@ RowShift best_row_shift(int rows, int most, SameRow same_row, StayCost stay_cost
     return best;
 }
 
+// The best move of rows first..last together, by at most `most` rows
+// either way, where no row need be the same as before: each lands over a
+// row like it (a page moved on by a page whose lines repeat their shape),
+// and only the cells that differ are written.
+//   over_cost(r, s): the cost of writing the new row r over shown row s.
+template <class OverCost, class StayCost, class FreshCost, class Overhead>
+RowShift best_alike_shift(int first, int last, int most, OverCost over_cost, StayCost stay_cost,
+                          FreshCost fresh_cost, Overhead overhead) {
+    RowShift best;
+    long before = 0;
+    for (int r = first; r <= last; ++r) before += stay_cost(r);
+    for (int by = -most; by <= most; ++by) {
+        if (by == 0) continue;
+        RowShift s;
+        s.top = first;
+        s.bottom = last;
+        s.by = by;
+        long after = overhead(s);
+        for (int r = first; r <= last && after < before; ++r)
+            after += r + by >= first && r + by <= last ? over_cost(r, r + by) : fresh_cost(r);
+        s.gain = before - after;
+        if (s.gain > best.gain) best = s;
+    }
+    return best;
+}
+
 }  // namespace con

@@ -38,6 +38,12 @@ int old_colour_number(int c) { return (c & 10) | ((c & 1) << 2) | ((c & 4) >> 2)
 // parts that scroll.
 constexpr int kShiftPasses = 2;
 
+// The fill of new lines that are left as they come, not known.
+constexpr int kUnknownFill = -2;
+
+// The cost of a move that cannot be made.
+constexpr long kCannot = 1L << 40;
+
 }  // namespace
 
 std::string expand(const char* s) {
@@ -78,6 +84,7 @@ TermWriter::TermWriter(bool colours, bool pc_rgb) {
     cud_ = capability("cud");
     cuu_ = capability("cuu");
     cub1_ = expand(capability("cub1"));
+    cud1_ = expand(capability("cud1"));
     home_ = expand(capability("home"));
     cr_ = expand(capability("cr"));
     dl1_ = expand(capability("dl1"));
@@ -88,8 +95,10 @@ TermWriter::TermWriter(bool colours, bool pc_rgb) {
     csr_ = capability("csr");
     ind_ = expand(capability("ind"));
     ri_ = expand(capability("ri"));
-    const bool lines_op = (!dl1_.empty() || dl_ != nullptr) && (!il1_.empty() || il_ != nullptr);
-    by_region_ = !lines_op && csr_ != nullptr && !ind_.empty() && !ri_.empty();
+    indn_ = capability("indn");
+    rin_ = capability("rin");
+    by_lines_ = (!dl1_.empty() || dl_ != nullptr) && (!il1_.empty() || il_ != nullptr);
+    by_region_ = csr_ != nullptr && !ind_.empty() && !ri_.empty();
     el_ = expand(capability("el"));
     clear_ = expand(capability("clear"));
     sgr0_ = expand(capability("sgr0"));
@@ -106,6 +115,10 @@ TermWriter::TermWriter(bool colours, bool pc_rgb) {
     cnorm_ = expand(capability("cnorm"));
     bce_ = tigetflag("bce") > 0;
     corner_wraps_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    // Where writing a row's last cell wraps at once, the last cell of a
+    // region's bottom row would scroll the region: the region goes after
+    // the move.
+    keeps_region_ = by_region_ && !corner_wraps_;
     insert_char_ = expand(capability("ich1"));
     if (insert_char_.empty() && capability("ich") != nullptr) insert_char_ = expand(tiparm(capability("ich"), 1));
     smir_ = expand(capability("smir"));
@@ -152,9 +165,11 @@ void TermWriter::resize(int rows, int cols) {
     shown_.assign(n, Shown{});
     target_.assign(n, Shown{U' ', {}});
     dirty_.assign(static_cast<std::size_t>(rows_), {0, cols_ - 1});
-    // Lines are deleted and inserted across the whole screen: a scroll
-    // region that something before us left would keep rows from moving.
-    if (const char* csr = capability("csr")) out_ += expand(tiparm(csr, 0, rows_ - 1));
+    // A scroll region that something before us left would keep rows from
+    // moving.
+    out_ += region_reset();
+    region_top_ = 0;
+    region_bottom_ = rows_ - 1;
     row_move_bytes_.assign(static_cast<std::size_t>(rows_), 0);
     delete_bytes_.assign(static_cast<std::size_t>(rows_), 0);
     insert_bytes_.assign(static_cast<std::size_t>(rows_), 0);
@@ -232,6 +247,9 @@ void TermWriter::flush(int row, int col) {
 
 void TermWriter::reset_attributes() {
     out_ += region_reset();
+    region_top_ = 0;
+    region_bottom_ = rows_ - 1;
+    crow_ = ccol_ = -1;
     if (!cur_known_ || !(cur_ == CellLook{})) out_ += sgr0_.empty() ? op_ : sgr0_;
     cur_ = {};
     cur_known_ = true;
@@ -242,8 +260,7 @@ void TermWriter::reset_attributes() {
 }
 
 void TermWriter::shift_rows() {
-    if (cup_ == nullptr || (!by_region_ && ((dl1_.empty() && dl_ == nullptr) || (il1_.empty() && il_ == nullptr))))
-        return;
+    if (cup_ == nullptr || (!by_region_ && !by_lines_)) return;
     // A move pays only where several rows changed.
     int changed = 0;
     for (int r = 0; r < rows_; ++r) changed += row_changed(r);
@@ -267,12 +284,43 @@ void TermWriter::shift_rows() {
         };
         auto fresh_cost = [&](int r) {
             long& f = fresh[static_cast<std::size_t>(r)];
-            if (f < 0) f = row_cost(r, -1, fill_colour(r, r));
+            if (f < 0) f = row_cost(r, -1, fresh_unknown_ ? kUnknownFill : fill_colour(r, r));
             return f;
         };
         auto overhead = [&](const RowShift& s) { return shift_overhead(s); };
-        const RowShift best = best_row_shift(rows_, rows_ - 1, same_row, stay_cost, fresh_cost, overhead);
-        if (best.by == 0 || !moves_right(best)) return;
+        fresh_unknown_ = false;
+        RowShift best = best_row_shift(rows_, rows_ - 1, same_row, stay_cost, fresh_cost, overhead);
+        bool unknown = false, exact = true;
+        if (!bce_) {
+            // Without bce the new lines may also be left as they come (in the
+            // terminal's own colours, or in the background in force where
+            // it erases in colour after all) and every cell of them written.
+            fresh_unknown_ = true;
+            std::fill(fresh.begin(), fresh.end(), -1);
+            const RowShift as_they_come = best_row_shift(rows_, rows_ - 1, same_row, stay_cost, fresh_cost, overhead);
+            unknown = as_they_come.gain > best.gain;
+            if (unknown) best = as_they_come;
+        }
+        // Where the rows that match leave much to write, the changed rows
+        // are tried over rows like them.
+        int first = 0, last = rows_ - 1;
+        while (first < last && !row_changed(first)) ++first;
+        while (last > first && !row_changed(last)) --last;
+        long left = -best.gain;
+        for (int r = first; r <= last; ++r) left += stay_cost(r);
+        if (last - first >= 2 && left > 8L * cols_) {
+            auto over_cost = [&](int r, int from) { return row_cost(r, from, -1); };
+            for (bool as_they_come : {false, true}) {
+                if (as_they_come && bce_) break;
+                fresh_unknown_ = as_they_come;
+                std::fill(fresh.begin(), fresh.end(), -1);
+                const RowShift alike =
+                    best_alike_shift(first, last, last - first, over_cost, stay_cost, fresh_cost, overhead);
+                if (alike.gain > best.gain) best = alike, unknown = as_they_come, exact = false;
+            }
+        }
+        fresh_unknown_ = unknown;
+        if (best.by == 0 || (exact && !moves_right(best))) return;
         apply_shift(best);
     }
 }
@@ -318,33 +366,58 @@ void TermWriter::row_keys(std::vector<std::uint64_t>& wanted, std::vector<std::u
 }
 
 std::string TermWriter::region_reset() const {
-    return by_region_ ? expand(tiparm(csr_, 0, rows_ - 1)) : std::string();
+    return csr_ != nullptr ? expand(tiparm(csr_, 0, rows_ - 1)) : std::string();
+}
+
+void TermWriter::set_region(int top, int bottom) {
+    out_ += expand(tiparm(csr_, top, bottom));
+    region_top_ = top;
+    region_bottom_ = bottom;
+    crow_ = ccol_ = -1;   // most terminals home the cursor; not all
 }
 
 long TermWriter::shift_overhead(const RowShift& s) const {
     // Without bce new lines come in the terminal's own colours: the
     // attributes go off for them and are set again after.
-    const long look = bce_ ? 0 : static_cast<long>(sgr0_.size() + std::max(rev_.size(), setab_[0].size()));
+    const long look = bce_ || fresh_unknown_ ? 0 : static_cast<long>(sgr0_.size() + std::max(rev_.size(), setab_[0].size()));
     return look + move_overhead(s);
 }
 
 long TermWriter::move_overhead(const RowShift& s) const {
-    if (by_region_) {
-        // The region set and reset, the lines scrolled in at its edge, and
-        // the cursor placed again after it.
-        const auto n = static_cast<std::size_t>(s.by > 0 ? s.by : -s.by);
-        const std::size_t edge = static_cast<std::size_t>(s.by > 0 ? s.bottom : s.top);
-        return static_cast<long>(expand(tiparm(csr_, s.top, s.bottom)).size() + region_reset().size() +
-                                 n * (s.by > 0 ? ind_ : ri_).size()) +
-               2 * row_move_bytes_[edge];
-    }
+    const long in_r = region_bytes(s), by_l = lines_bytes(s);
+    // A move the terminal cannot make costs more than any could gain.
+    if (in_r < 0 && by_l < 0) return kCannot;
+    return in_r < 0 ? by_l : by_l < 0 ? in_r : std::min(in_r, by_l);
+}
+
+long TermWriter::region_bytes(const RowShift& s) const {
+    // Lines scrolled off the whole screen would go to the terminal's history.
+    if (!by_region_ || (s.by > 0 && s.top == 0 && s.bottom == rows_ - 1)) return -1;
+    // The region set (which loses the cursor) unless it is set already,
+    // the cursor to its edge, the lines scrolled in there.
+    const int n = s.by > 0 ? s.by : -s.by;
+    const auto edge = static_cast<std::size_t>(s.by > 0 ? s.bottom : s.top);
+    long bytes = static_cast<long>(scroll_op(n, s.by > 0).size());
+    if (region_top_ != s.top || region_bottom_ != s.bottom)
+        bytes += static_cast<long>(expand(tiparm(csr_, s.top, s.bottom)).size()) + row_move_bytes_[edge];
+    else if (crow_ != static_cast<int>(edge))
+        bytes += row_move_bytes_[edge];
+    // A region that cannot stay is reset, and the cursor placed again.
+    if (!keeps_region_) bytes += static_cast<long>(region_reset().size()) + row_move_bytes_[edge];
+    return bytes;
+}
+
+long TermWriter::lines_bytes(const RowShift& s) const {
+    if (!by_lines_) return -1;
     // One of the two at the band's top, the other where the rows under it
-    // begin to move back, when there are any.
+    // begin to move back, when there are any; lines move across the whole
+    // screen only.
     const auto n = static_cast<std::size_t>(s.by > 0 ? s.by : -s.by);
     const auto& first = s.by > 0 ? delete_bytes_ : insert_bytes_;
     const auto& second = s.by > 0 ? insert_bytes_ : delete_bytes_;
     long bytes = row_move_bytes_[static_cast<std::size_t>(s.top)] + first[n];
     if (s.bottom < rows_ - 1) bytes += row_move_bytes_[static_cast<std::size_t>(s.bottom) + 1 - n] + second[n];
+    if (!whole_region()) bytes += static_cast<long>(region_reset().size());
     return bytes;
 }
 
@@ -354,16 +427,20 @@ void TermWriter::apply_shift(const RowShift& s) {
     const bool below = s.bottom < rows_ - 1;                     // rows under the band stay
     // The new lines are blanked in the background in force (or the
     // terminal's own): the one most of them want.
-    set_look({U' ', {-1, static_cast<std::int8_t>(fill_colour(fresh_top, fresh_top + n - 1)), false, false}});
-    if (by_region_) {
-        // The band alone scrolls, inside a region set for the move only.
-        out_ += expand(tiparm(csr_, s.top, s.bottom));
-        crow_ = ccol_ = -1;   // most terminals home the cursor; not all
-        move_to(s.by > 0 ? s.bottom : s.top, 0);
-        for (int i = 0; i < n; ++i) out_ += s.by > 0 ? ind_ : ri_;
-        out_ += region_reset();
-        crow_ = ccol_ = -1;
+    if (!fresh_unknown_)
+        set_look({U' ', {-1, static_cast<std::int8_t>(fill_colour(fresh_top, fresh_top + n - 1)), false, false}});
+    const long in_r = region_bytes(s), by_l = lines_bytes(s);
+    const bool in_region = in_r >= 0 && (by_l < 0 || in_r <= by_l);
+    if (in_region) {
+        // The band alone scrolls, inside a region over it, which stays for
+        // the band's next move where the terminal allows.
+        if (region_top_ != s.top || region_bottom_ != s.bottom) set_region(s.top, s.bottom);
+        move_to_row(s.by > 0 ? s.bottom : s.top);
+        out_ += scroll_op(n, s.by > 0);
+        ccol_ = -1;
+        if (!keeps_region_) set_region(0, rows_ - 1);
     } else if (s.by > 0) {
+        if (!whole_region()) set_region(0, rows_ - 1);
         // Deleting lines pulls those under them up, inserting pushes them
         // down again: together they move the band alone.
         move_to_row(s.top);
@@ -374,6 +451,7 @@ void TermWriter::apply_shift(const RowShift& s) {
             out_ += lines_op(il1_, il_, n);
         }
     } else {
+        if (!whole_region()) set_region(0, rows_ - 1);
         if (below) {
             move_to_row(s.bottom - n + 1);
             out_ += lines_op(dl1_, dl_, n);
@@ -392,14 +470,16 @@ void TermWriter::apply_shift(const RowShift& s) {
     }
     // A terminal that keeps lines below the screen brings them back where
     // no line was inserted after the delete.
-    const bool unknown = kept_below_ && s.by > 0 && !below && !by_region_;
+    const bool unknown = fresh_unknown_ || (kept_below_ && s.by > 0 && !below && !in_region);
     const Shown blank = unknown ? Shown{} : Shown{U' ', {-1, cur_.bg, false, false}};
     std::fill(row_at(fresh_top), row_at(fresh_top + n), blank);
-    for (int r = fresh_top; r < fresh_top + n; ++r) dirty_[static_cast<std::size_t>(r)] = {0, cols_ - 1};
+    // Every row of the band is looked at again: a row moved over one like
+    // it has cells to write.
+    for (int r = s.top; r <= s.bottom; ++r) dirty_[static_cast<std::size_t>(r)] = {0, cols_ - 1};
 }
 
 long TermWriter::row_cost(int row, int from, int fill) const {
-    const Shown blank {U' ', {-1, static_cast<std::int8_t>(fill), false, false}};
+    const Shown blank = fill == kUnknownFill ? Shown{} : Shown{U' ', {-1, static_cast<std::int8_t>(fill), false, false}};
     long cost = 0;
     bool run = false;   // in a stretch of differing cells
     int blanks = 0;     // erasable blanks at the end of the stretch
@@ -492,7 +572,11 @@ int TermWriter::draw(int row, int col) {
     append_utf8(out_, t.ch);
     shown(row, col) = {t.ch, cur_};
     // At the last column the cursor waits at the margin, or has wrapped.
-    if (++ccol_ >= cols_) crow_ = ccol_ = -1;
+    // With `xenl` it waits on the row: the row stays known.
+    if (++ccol_ >= cols_) {
+        ccol_ = -1;
+        if (corner_wraps_) crow_ = -1;
+    }
     return col + 1;
 }
 
@@ -556,6 +640,13 @@ void TermWriter::move_to(int row, int col) {
         if (!cr_.empty() && col == 0) consider(cr_);
         if (!cr_.empty() && col > 0 && cuf_) consider(cr_ + expand(tiparm(cuf_, col)));
     }
+    // To the next row by a line feed, except at the region's bottom, where
+    // it would scroll; the column from the start of the row, or set at once.
+    if (crow_ >= 0 && row == crow_ + 1 && crow_ != region_bottom_ && !cud1_.empty()) {
+        if (hpa_) consider(cud1_ + expand(tiparm(hpa_, col)));
+        if (!cr_.empty() && col == 0) consider(cr_ + cud1_);
+        if (!cr_.empty() && col > 0 && cuf_) consider(cr_ + cud1_ + expand(tiparm(cuf_, col)));
+    }
     if (row == crow_ && ccol_ >= 0) {
         if (col > ccol_) {
             if (cuf_) consider(expand(tiparm(cuf_, col - ccol_)));
@@ -581,7 +672,11 @@ void TermWriter::move_to(int row, int col) {
 
 void TermWriter::move_to_row(int row) {
     if (row == crow_) return;
-    if (crow_ >= 0) {
+    // A step up or down stops at the scroll region's margin when it starts
+    // inside the region.
+    const bool stopped = region_bottom_ < 0 || (row > crow_ ? crow_ <= region_bottom_ && row > region_bottom_
+                                                            : crow_ >= region_top_ && row < region_top_);
+    if (crow_ >= 0 && !stopped) {
         const char* step = row > crow_ ? cud_ : cuu_;
         std::string rel = step ? expand(tiparm(step, row > crow_ ? row - crow_ : crow_ - row)) : "";
         std::string abs = row == 0 && !home_.empty() ? home_ : expand(tiparm(cup_, row, 0));

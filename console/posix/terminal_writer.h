@@ -60,8 +60,9 @@ public:
     // Sends what differs and leaves the cursor at (row, col) when it is to
     // be seen.
     void flush(int row, int col);
-    // What sets the whole screen as the scroll region again, where the
-    // writer moves rows with a region ("" where it does not).
+    // What sets the whole screen as the scroll region again ("" on a
+    // terminal without regions): a region over the rows that move is kept
+    // between updates, so that the next move of them is a line feed.
     std::string region_reset() const;
     // Attributes off and the cursor shown, before the terminal is handed back.
     void reset_attributes();
@@ -97,18 +98,26 @@ private:
     // The bytes of the deletes and inserts of a move, with the cursor moves.
     long shift_overhead(const RowShift& s) const;
     long move_overhead(const RowShift& s) const;
+    // The bytes of the move in a scroll region, and by line delete and
+    // insert (-1: the terminal cannot).
+    long region_bytes(const RowShift& s) const;
+    long lines_bytes(const RowShift& s) const;
+    bool whole_region() const { return region_top_ == 0 && region_bottom_ == rows_ - 1; }
+    void set_region(int top, int bottom);
     // Every row that the move gives a shown row is then exactly as wanted.
     bool moves_right(const RowShift& s) const;
     void apply_shift(const RowShift& s);
     // What writing the wanted row costs over shown row `from`, or, with
-    // from < 0, over a blank row in the colour `fill`: a cell a byte, a run
-    // of blanks as much as erasing it.
+    // from < 0, over a blank row in the colour `fill` (kUnknownFill: a row
+    // not known): a cell a byte, a run of blanks as much as erasing it.
     long row_cost(int row, int from, int fill) const;
     // The background of most of the plain blanks wanted in rows first..last.
     int blank_colour(int first, int last) const;
     // The colour new lines for rows first..last are blanked in (-1 without bce).
     int fill_colour(int first, int last) const;
     std::string lines_op(const std::string& one, const char* many, int n) const;
+    // The region scrolled by n lines, up or down.
+    std::string scroll_op(int n, bool up) const { return lines_op(up ? ind_ : ri_, up ? indn_ : rin_, n); }
     // Draws from the differing cell at (row, col); returns the column to go on from.
     int draw(int row, int col);
     // The bottom right cell where writing it would scroll the screen.
@@ -135,11 +144,16 @@ private:
     const char* dl_ = nullptr;
     const char* il_ = nullptr;
     const char* csr_ = nullptr;
+    const char* indn_ = nullptr;
+    const char* rin_ = nullptr;
     std::string ind_, ri_;                    // a line scrolled in at the bottom, at the top
-    bool by_region_ = false;                  // rows move in a scroll region: no line insert or delete
+    bool by_region_ = false;                  // rows can move in a scroll region
+    bool keeps_region_ = false;               // a region may stay set after the move
+    bool by_lines_ = false;                   // rows can move by line delete and insert
+    bool fresh_unknown_ = false;              // the move's new lines are left as they come
     std::string dl1_, il1_, home_, cr_;
     std::string insert_char_, smir_, rmir_;   // a blank inserted, insert mode on and off
-    std::string cub1_, el_, clear_, sgr0_, op_, bold_, rev_, smul_, rmam_, smam_, civis_, cnorm_;
+    std::string cub1_, cud1_, el_, clear_, sgr0_, op_, bold_, rev_, smul_, rmam_, smam_, civis_, cnorm_;
     std::array<std::string, 16> setaf_, setab_;
     bool bce_ = false;
     bool pc_rgb_ = false;
@@ -152,6 +166,7 @@ private:
     // Bytes of the cursor sent to a row, and of deleting or inserting n lines.
     std::vector<long> row_move_bytes_, delete_bytes_, insert_bytes_;
     int crow_ = -1, ccol_ = -1;                // the cursor, -1: not known
+    int region_top_ = 0, region_bottom_ = -1;  // the scroll region set, -1: not known
     bool want_cursor_ = false;
     int cursor_seen_ = -1;                     // the cursor shown (1) or hidden (0), -1: not known
     CellLook cur_;

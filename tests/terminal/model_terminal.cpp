@@ -159,8 +159,9 @@ void Terminal::csi(std::string_view params, char final) {
     }
     case 'G': case '`': col_ = in_row(n - 1); break;
     case 'd': row_ = std::clamp(n - 1, 0, rows_ - 1); break;
-    case 'A': row_ = std::max(row_ - n, 0); break;
-    case 'B': row_ = std::min(row_ + n, rows_ - 1); break;
+    // Up and down stop at the scroll region's margin from inside it.
+    case 'A': row_ = std::max(row_ - n, row_ >= top_ ? top_ : 0); break;
+    case 'B': row_ = std::min(row_ + n, row_ <= bottom_ ? bottom_ : rows_ - 1); break;
     case 'C': col_ = in_row(col_ + n); break;
     case 'D': col_ = in_row(col_ - n); break;
     case 'K': {

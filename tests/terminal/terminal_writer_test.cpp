@@ -40,9 +40,9 @@ Look chapter_cell(int i, int col, int cols) {
 }
 
 // The bottom row: a bar in white on blue, to the last cell, which holds a
-// character.
-Look bar_cell(int col, int cols) {
-    return {col == cols - 1 ? U'#' : (col % 7 == 3 ? U'\u2502' : U' '), {15, 4, false, col == 0}};
+// character; its marks move with the page.
+Look bar_cell(int col, int cols, int top) {
+    return {col == cols - 1 ? U'#' : (col % 7 == top % 7 ? U'\u2502' : U' '), {15, 4, false, col == 0}};
 }
 
 class WriterOnType : public testing::Test {
@@ -113,47 +113,56 @@ TEST_F(WriterOnType, EveryCellIsShownOnEveryTypeAndSize) {
         // Only a blank can be put in the corner of a terminal that scrolls
         // when it is written and can neither leave its margin nor insert.
         const bool corner_left = wraps_at_once && !has("rmam") && !has("ich1") && !has("ich") && !has("smir");
-        for (auto [rows, cols] : sizes) {
-            SCOPED_TRACE(std::string(type) + " " + std::to_string(cols) + "x" + std::to_string(rows));
-            con::TermWriter w(true);
-            w.resize(rows, cols);
-            model::Terminal term(rows, cols, tigetflag("am") > 0, tigetflag("xenl") > 0, tigetflag("bce") > 0);
-            // A page at line `top`, the bar under it; each frame is checked cell by cell.
-            auto frame = [&](int top, const char* what) {
-                SCOPED_TRACE(what);
-                std::vector<Look> want;
-                for (int r = 0; r < rows; ++r) {
-                    for (int c = 0; c < cols; ++c) {
-                        Look l = r == rows - 1 ? bar_cell(c, cols) : chapter_cell(top + r, c, cols);
-                        l.look = shown_look(l.look, w.has_colours());
-                        want.push_back(l);
-                        w.put(r, c, l.ch, l.look);
+        // A terminal of a type without bce may erase in colour after all (as
+        // tmux does under TERM=screen): the writer must not count on either.
+        const bool bce = tigetflag("bce") > 0;
+        for (bool erases_in_colour : {bce, true}) {
+            SCOPED_TRACE(erases_in_colour == bce ? "" : "erasing in colour without bce");
+            for (auto [rows, cols] : sizes) {
+                SCOPED_TRACE(std::string(type) + " " + std::to_string(cols) + "x" + std::to_string(rows));
+                con::TermWriter w(true);
+                w.resize(rows, cols);
+                model::Terminal term(rows, cols, tigetflag("am") > 0, tigetflag("xenl") > 0, erases_in_colour);
+                // A page at line `top`, the bar under it; each frame is checked cell by cell.
+                auto frame = [&](int top, const char* what) {
+                    SCOPED_TRACE(what);
+                    std::vector<Look> want;
+                    for (int r = 0; r < rows; ++r) {
+                        for (int c = 0; c < cols; ++c) {
+                            Look l = r == rows - 1 ? bar_cell(c, cols, top) : chapter_cell(top + r, c, cols);
+                            l.look = shown_look(l.look, w.has_colours());
+                            want.push_back(l);
+                            w.put(r, c, l.ch, l.look);
+                        }
                     }
-                }
-                const std::string bytes = sent([&] { w.flush(0, 0); });
-                term.feed(bytes);
-                EXPECT_EQ(term.trouble(), "");
-                EXPECT_EQ(term.scrolled(), 0) << "the whole screen scrolled";
+                    const std::string bytes = sent([&] { w.flush(0, 0); });
+                    term.feed(bytes);
+                    EXPECT_EQ(term.trouble(), "");
+                    EXPECT_EQ(term.scrolled(), 0) << "the whole screen scrolled";
+                    int wrong = 0;
+                    for (int r = 0; r < rows; ++r) {
+                        for (int c = 0; c < cols; ++c) {
+                            if (corner_left && r == rows - 1 && c == cols - 1) continue;
+                            const std::string d = differs(term.at(r, c), want[static_cast<std::size_t>(r * cols + c)]);
+                            if (!d.empty() && wrong++ < 3) ADD_FAILURE() << "row " << r << " col " << c << ": " << d;
+                        }
+                    }
+                    EXPECT_EQ(wrong, 0);
+                    return bytes.size();
+                };
+                term.feed(sent([&] { w.clear({}); }));
+                frame(0, "the first page");
+                frame(1, "a line down");
+                frame(4, "three lines down");
+                frame(3, "a line up");
+                frame(30, "another page");
+                term.feed(sent([&] { w.clear(shown_look({7, 1, false, false}, w.has_colours())); }));
+                frame(31, "after a clear in colour");
+                // The region kept for moves goes when the terminal is handed back.
+                term.feed(sent([&] { w.reset_attributes(); }));
                 EXPECT_TRUE(term.whole_region()) << "a scroll region was left set";
-                int wrong = 0;
-                for (int r = 0; r < rows; ++r) {
-                    for (int c = 0; c < cols; ++c) {
-                        if (corner_left && r == rows - 1 && c == cols - 1) continue;
-                        const std::string d = differs(term.at(r, c), want[static_cast<std::size_t>(r * cols + c)]);
-                        if (!d.empty() && wrong++ < 3) ADD_FAILURE() << "row " << r << " col " << c << ": " << d;
-                    }
-                }
-                EXPECT_EQ(wrong, 0);
-                return bytes.size();
-            };
-            term.feed(sent([&] { w.clear({}); }));
-            frame(0, "the first page");
-            frame(1, "a line down");
-            frame(4, "three lines down");
-            frame(3, "a line up");
-            frame(30, "another page");
-            term.feed(sent([&] { w.clear(shown_look({7, 1, false, false}, w.has_colours())); }));
-            frame(31, "after a clear in colour");
+            }
+            if (bce) break;
         }
     }
 }
