@@ -114,23 +114,6 @@ void TerminalPlatform::paint_small_message() {
     out_->flush(std::min(row - 1, rows_ - 1), 0);
 }
 
-void TerminalPlatform::hold_while_small() {
-    // The program is held while its screen cannot be shown; keys typed
-    // meanwhile are dropped (push_keys), but Ctrl-C lets the user out.
-    bool shown = false;
-    while (small_) {
-        if (!shown) {
-            paint_small_message();
-            shown = true;
-        }
-        wait_input(kUnitsPerSecond);
-        if (catch_up_with_host()) shown = false;
-        read_input();
-        push_keys();
-    }
-    full_redraw_ = true;
-}
-
 bool TerminalPlatform::catch_up_with_host() {
     const bool resumed = g_resumed;
     if (resumed) {
@@ -143,7 +126,7 @@ bool TerminalPlatform::catch_up_with_host() {
     return true;
 }
 
-void TerminalPlatform::update_terminal() {
+void TerminalPlatform::update_host() {
     catch_up_with_host();
     if (small_) hold_while_small();
 
