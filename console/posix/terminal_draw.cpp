@@ -101,17 +101,12 @@ void TerminalPlatform::paint_border(bool whole_screen) {
 
 void TerminalPlatform::paint_small_message() {
     out_->clear({});
-    const std::vector<std::string> texts = small_window_message("terminal", cols_, rows_);
-    int row = std::max(0, (rows_ - static_cast<int>(texts.size())) / 2);
-    for (const std::string& text : texts) {
-        int len = static_cast<int>(text.size());
-        int col = std::max(0, (cols_ - len) / 2);
-        for (int i = 0; i < len && col + i < cols_; ++i)
-            out_->put(row, col + i, static_cast<unsigned char>(text[static_cast<std::size_t>(i)]), {});
-        ++row;
-    }
+    const std::vector<MessageLine> message = small_window_message("terminal", cols_, rows_);
+    for (const MessageLine& line : message)
+        for (std::size_t i = 0; i < line.text.size(); ++i)
+            out_->put(line.row, line.col + static_cast<int>(i), static_cast<unsigned char>(line.text[i]), {});
     out_->want_cursor(false);
-    out_->flush(std::min(row - 1, rows_ - 1), 0);
+    out_->flush(std::min(message.back().row, rows_ - 1), 0);
 }
 
 bool TerminalPlatform::catch_up_with_host() {

@@ -223,15 +223,10 @@ void ConsolePlatform::paint_small_message() {
     const DWORD n = static_cast<DWORD>(rows_) * static_cast<DWORD>(cols_);
     FillConsoleOutputCharacterW(out_, L' ', n, {0, 0}, &done);
     FillConsoleOutputAttribute(out_, 0x07, n, {0, 0}, &done);
-    const std::vector<std::string> texts = small_window_message("window", cols_, rows_);
-    int row = std::max(0, (rows_ - static_cast<int>(texts.size())) / 2);
-    for (const std::string& text : texts) {
-        const std::wstring wide(text.begin(), text.end());
-        const int len = std::min(static_cast<int>(wide.size()), cols_);
-        const int col = std::max(0, (cols_ - len) / 2);
-        WriteConsoleOutputCharacterW(out_, wide.data(), static_cast<DWORD>(len),
-                                     {static_cast<SHORT>(col), static_cast<SHORT>(row)}, &done);
-        ++row;
+    for (const MessageLine& line : small_window_message("window", cols_, rows_)) {
+        const std::wstring wide(line.text.begin(), line.text.end());
+        WriteConsoleOutputCharacterW(out_, wide.data(), static_cast<DWORD>(wide.size()),
+                                     {static_cast<SHORT>(line.col), static_cast<SHORT>(line.row)}, &done);
     }
     CONSOLE_CURSOR_INFO hidden{25, FALSE};
     SetConsoleCursorInfo(out_, &hidden);
