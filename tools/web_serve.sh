@@ -1,5 +1,5 @@
 # Sourced by the scripts that drive the web page in chromium (tests/web/run.sh,
-# bench/web_page.sh, tools/web_picture.sh).
+# bench/web_page.sh, bench/web_book.sh, tools/web_picture.sh).
 # need_playwright: playwright-core in tests/web/node_modules, installed from
 # its lock file when missing or older (no browser is downloaded: Debian's
 # chromium runs the page).  False, with a message, when it cannot be.
@@ -27,4 +27,12 @@ serve_site() {
         sleep 0.1
     done
     SITE_URL="http://127.0.0.1:$port/"
+}
+
+# serve_built_page: the web page built (tools/web.sh) and served from
+# build-web/site, with playwright-core at hand; sets SITE_URL.
+serve_built_page() {
+    "$ROOT/tools/web.sh" build || return 1
+    need_playwright || return 1
+    serve_site "$ROOT/build-web/site"
 }
