@@ -82,6 +82,11 @@ public:
 private:
     // The next block, after the last `keep` bytes of this one, which stay
     // in front; false at the physical end or on an error.
+    // A line whole, whatever the row width: its first `max` characters to
+    // out[0..], the rest passed over with its line end.
+    std::size_t read_whole_line(char* out, std::size_t max);
+    // A row passed over: read_row's work without the decoding.
+    void skip_row();
     bool fill(std::size_t keep = 0);
     void decide_encoding();
     std::size_t read_row(char* out, std::size_t max);

@@ -2,9 +2,10 @@
 """Writes console/screen/latin_letters.cpp: for each Latin letter with marks
 that code page 437 lacks, the code page 437 letter shown for it.  A letter's
 canonical decomposition is its base letter and marks; the letter shown is
-the code page's letter with the most of those marks, in order, else the base
-letter.  A double acute counts as a diaeresis (Hungarian ő as ö), and a few
-letters whose mark is no separate character are listed by hand."""
+the code page's letter with the most of those marks, else the base letter.
+A double acute counts as a diaeresis (Hungarian ő as ö), and a few letters
+whose mark is no separate character are listed by hand."""
+import itertools
 import sys
 import unicodedata
 
@@ -30,10 +31,12 @@ def shown(ch):
     if len(parts) < 2 or not unicodedata.category(parts[0]).startswith("L"):
         return None
     base, marks = parts[0], parts[1:].replace("\u030b", "\u0308")
+    # Most marks first; among as many, the ones nearest the letter.
     for keep in range(len(marks), -1, -1):
-        code = cp437(unicodedata.normalize("NFC", base + marks[:keep]))
-        if code is not None:
-            return code
+        for chosen in itertools.combinations(marks, keep):
+            code = cp437(unicodedata.normalize("NFC", base + "".join(chosen)))
+            if code is not None:
+                return code
     return None
 
 

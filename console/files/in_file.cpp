@@ -295,8 +295,29 @@ std::size_t InFile::read_row(char* out, std::size_t max) {
     return d.stored;
 }
 
+void InFile::skip_row() {
+    while (len_ - pos_ < kRowLookahead && fill(len_ - pos_)) {
+    }
+    // A line of no more bytes than the row has columns, and no tab, is
+    // one row whatever its characters: found by its end alone.
+    const unsigned char* const start = buf_ + pos_;
+    const unsigned char* const stop = std::min<const unsigned char*>(buf_ + len_, start + row_width_ + 1);
+    const unsigned char* const line_end = find_text_end(start, stop);
+    if (line_end != stop && !std::memchr(start, '\t', static_cast<std::size_t>(line_end - start))) {
+        pos_ = static_cast<std::size_t>(line_end - buf_);
+        pass_line_end();
+        return;
+    }
+    const Row row = utf8_row(start, buf_ + len_, row_width_);
+    pos_ += row.used;
+    if (row.line_ends) pass_line_end();
+}
+
 std::size_t InFile::read_line(char* out, std::size_t max) {
-    if (in_rows()) return read_row(out, max);
+    return in_rows() ? read_row(out, max) : read_whole_line(out, max);
+}
+
+std::size_t InFile::read_whole_line(char* out, std::size_t max) {
     std::size_t stored = 0;
     for (;;) {
         if (pos_ == len_ && !fill()) return stored;
@@ -334,12 +355,19 @@ std::size_t InFile::read_line(char* out, std::size_t max) {
 }
 
 std::string InFile::read_line_bytes(std::size_t max) {
+    // No character takes more than four bytes, so that many are enough for
+    // `max` of them; the rest of a long line is passed over unkept.
+    const std::size_t keep = encoding_ == TextEncoding::utf8 ? 4 * max : max;
     std::string line;
-    for (int c = peek_byte(); c >= 0 && !ends_text(static_cast<unsigned char>(c)); c = peek_byte()) {
+    int c = peek_byte();
+    for (; c >= 0 && !ends_text(static_cast<unsigned char>(c)) && line.size() < keep; c = peek_byte()) {
         line += static_cast<char>(c);
         read_byte();
     }
-    pass_line_end();
+    if (c >= 0 && !ends_text(static_cast<unsigned char>(c)))
+        read_whole_line(nullptr, 0);
+    else
+        pass_line_end();
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     line.resize(encoding_ == TextEncoding::utf8 ? utf8_prefix_bytes(bytes, line.size(), max)
                                                 : std::min(line.size(), max));
@@ -349,7 +377,7 @@ std::string InFile::read_line_bytes(std::size_t max) {
 std::uint64_t InFile::skip_lines(std::uint64_t n) {
     if (in_rows()) {
         std::uint64_t done = 0;
-        for (; done < n && !at_end(); ++done) read_row(nullptr, 0);
+        for (; done < n && !at_end(); ++done) skip_row();
         return done;
     }
     static const Scan scan = choose_scan();

@@ -37,6 +37,8 @@ TEST(TodaysText, EachChapterIsReadInItsOwnEncoding) {
         // Letters the code page lacks: its letter with the mark, else the base.
         {"Czech, Polish, Hungarian and Romanian", "Výkonný editor: Łódź, zażółć gęślą jaźń; Őrség, ştiinţă\n",
          {"Vykonny editor: Lódz, zazólc gesla jazn; Örség, stiinta"}},
+        // Of several marks, the one the code page has, wherever it stands.
+        {"Vietnamese", "Tiếng Việt, mười, Ế\n", {"Tiêng Viêt, muòi, É"}},
         {"Greek the code page lacks", "αβγ λόγος\n", {"α■■ ■■■■■"}},
         {"UTF-8 with a byte-order mark, ASCII after it", kBom + "plain\n", {"plain"}},
         // The mark decides; a byte that begins no character stays the PC's.
@@ -219,6 +221,19 @@ TEST(TodaysText, FileNamesAreLookedUpByTheirOwnBytes) {
         f.write(c.disc_name, "the right file\n");
         f.write(c.other_name, "the wrong file\n");
         EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "the right file");
+    }
+    // A name line longer than the buffer's blocks: its first twelve
+    // characters name the file, and the next name is read after it.
+    {
+        book::Folder f;
+        Config cfg;
+        cfg.chapters = {"The Chapter", "The Next"};
+        cfg.files = {"éééééééé.txt" + repeat("x", 200000), "next.txt"};
+        f.write("BOOK.CFG", cfg.text());
+        f.write("éééééééé.txt", "the right file\n");
+        f.write("next.txt", "the next file\n");
+        EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "the right file");
+        EXPECT_EQ(row(book::run(f, "Down Enter").last(), 1), "the next file");
     }
     // A name found nowhere is shown as the screen shows it.
     book::Folder f;
