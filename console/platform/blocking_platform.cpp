@@ -91,4 +91,13 @@ void BlockingPlatform::hold_while_small() {
     full_redraw_ = true;
 }
 
+void BlockingPlatform::set_window_size(int cols, int rows) {
+    cols_ = cols;
+    rows_ = rows;
+    small_ = cols_ < kCols || rows_ < kRows;
+    top_ = small_ ? 0 : (rows_ - kRows) / 2;
+    left_ = small_ ? 0 : (cols_ - kCols) / 2;
+    full_redraw_ = true;
+}
+
 }  // namespace con

@@ -53,8 +53,13 @@ protected:
     // Hands keys_in_ to the key buffer (Ctrl-C may end the program).
     void push_keys();
     void hold_while_small();
+    // The window is `cols` x `rows` now: the field centred in it, or the
+    // window small; all is drawn again.
+    void set_window_size(int cols, int rows);
 
     bool ctrl_c_ends_ = true;
+    int rows_ = 0, cols_ = 0;          // the window (the terminal's size)
+    int top_ = 0, left_ = 0;           // where the 80 x 25 field starts
     bool small_ = false;               // the window is smaller than 80 x 25
     bool full_redraw_ = true;
     DrawnCells drawn_;

@@ -86,8 +86,6 @@ private:
     std::string resume_;               // back into program mode after a stop
     Colours colours_ = Colours::None;
     bool border_pairs_ = false;        // the border may take bright colours
-    int rows_ = 0, cols_ = 0;          // terminal size
-    int top_ = 0, left_ = 0;           // where the 80x25 field starts
     std::uint64_t drawn_generation_ = 0;
     int drawn_border_ = -1;
     int cursor_row_ = 0, cursor_col_ = 0;

@@ -24,12 +24,7 @@ void TerminalPlatform::apply_size() {
         // Curses keeps the size too: endwin leaves the cursor on the last row.
         if (ws.ws_row != LINES || ws.ws_col != COLS) resize_term(ws.ws_row, ws.ws_col);
     }
-    rows_ = LINES;
-    cols_ = COLS;
-    small_ = rows_ < kRows || cols_ < kCols;
-    top_ = small_ ? 0 : (rows_ - kRows) / 2;
-    left_ = small_ ? 0 : (cols_ - kCols) / 2;
-    full_redraw_ = true;
+    set_window_size(COLS, LINES);
     // The terminal may have reflowed whatever it showed: nothing is known.
     out_->resize(rows_, cols_);
     prepare_reset(out_->region_reset());

@@ -200,12 +200,7 @@ bool ConsolePlatform::catch_up_with_host() {
     SMALL_RECT window{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(rows - 1)};
     SetConsoleWindowInfo(out_, TRUE, &window);
     SetConsoleScreenBufferSize(out_, {static_cast<SHORT>(cols), static_cast<SHORT>(rows)});
-    cols_ = cols;
-    rows_ = rows;
-    small_ = cols_ < kCols || rows_ < kRows;
-    top_ = small_ ? 0 : (rows_ - kRows) / 2;
-    left_ = small_ ? 0 : (cols_ - kCols) / 2;
-    full_redraw_ = true;
+    set_window_size(cols, rows);
     return true;
 }
 

@@ -76,8 +76,6 @@ private:
     LARGE_INTEGER frequency_{};
     LARGE_INTEGER epoch_{};
 
-    int rows_ = 0, cols_ = 0;    // the window
-    int top_ = 0, left_ = 0;     // where the 80 x 25 field starts
     std::vector<CHAR_INFO> field_ = std::vector<CHAR_INFO>(kRows * kCols);
     std::uint64_t drawn_generation_ = 0;
     int drawn_border_ = -1;
