@@ -7,7 +7,11 @@
 //     headless runner has it), a fresh page each run;
 //   - a program at a key wait: the main thread's busy share and the CPU of
 //     all of chromium's processes, beside an empty page in the same browser;
-//   - key latency: from a keydown to the paint it causes.
+//   - key latency: from a keydown to the paint it causes;
+//   - timing against the headless runner's tone log: vermo's start-up and
+//     chapter-open sweeps and key click (each tone's start off by, the
+//     sweep's length, changes the worklet played late) and autoscroll's
+//     lines a second at speeds 9, 8, 6 and 3 (5 s windows).
 // Every figure as min and median of RUNS runs (default 5).
 'use strict';
 
@@ -167,8 +171,82 @@ async function main() {
     console.log(`  ${program.padEnd(9)} ${fmt(painted, ' ms', 2)}  (${lat.length - painted.length} keys without a paint)`);
     await page.close();
   }
+  await timing(browser);
   await browser.close();
   await server.close();
+}
+
+// The headless runner's tone log for vermo with `keys`, [us, hz] each.
+function headlessTones(keys) {
+  const tmp = fs.mkdtempSync('/tmp/web-bench-');
+  try {
+    execFileSync(HEADLESS, ['vermo', '--keys', keys, '--sound', tmp + '/t', '--dir', BOOK, '--settle', '0'], { stdio: 'ignore' });
+  } catch (e) { /* 124: still running */ }
+  const log = fs.readFileSync(tmp + '/t', 'utf8').trim().split('\n').map((l) => l.split(' ').map(Number));
+  fs.rmSync(tmp, { recursive: true });
+  return log;
+}
+
+async function timing(browser) {
+  const startUp = headlessTones('+1000');
+  const opened = headlessTones('+1000 Enter +1500').slice(startUp.length);
+  const click = headlessTones('+1000 Enter +1500 Down +500').slice(startUp.length + opened.length);
+  const span = (t) => (t[t.length - 1][0] - t[0][0]) / 1000;
+  // The most a tone's start is off, counted from the first of each.
+  const off = (got, want) => Math.max(...want.map((w, i) => Math.abs((got[i][0] - got[0][0]) - (w[0] - want[0][0])) / 1000));
+  const rows = { 'start-up sweep': [[], []], 'chapter-open sweep': [[], []], 'key click': [[], []] };
+  const late = [], differ = [];
+  const lines = { 9: [], 8: [], 6: [], 3: [] };
+  for (let run = 0; run < RUNS; ++run) {
+    const page = await browser.newPage();
+    await page.goto(SITE + '#vermo');
+    const tonesFrom = async (from, n) => {
+      await page.waitForFunction(([f, k]) => pcPage.tones.length >= f + k, [from, n], { timeout: 20000 });
+      return (await page.evaluate(() => pcPage.tones)).slice(from, from + n);
+    };
+    const measure = async (name, want, from) => {
+      const got = await tonesFrom(from, want.length);
+      differ.push(got.filter((t, i) => t[1] !== want[i][1]).length);
+      rows[name][0].push(off(got, want));
+      rows[name][1].push(span(got));
+    };
+    await measure('start-up sweep', startUp, 0);
+    await page.waitForTimeout(1000);
+    await page.click('#field');
+    await page.waitForFunction(() => pcPage.audio === 'running');
+    let n = await page.evaluate(() => pcPage.tones.length);
+    await page.keyboard.press('Enter');
+    await measure('chapter-open sweep', opened, n);
+    await page.waitForTimeout(500);
+    n = await page.evaluate(() => pcPage.tones.length);
+    await page.keyboard.press('ArrowDown');
+    await measure('key click', click, n);
+    for (const speed of Object.keys(lines).sort((a, b) => b - a)) {
+      await page.keyboard.press(String(speed));
+      await page.waitForTimeout(1500);   // the first lines, and the switch
+      const t0 = await page.evaluate(() => performance.now() * 1000);
+      await page.waitForTimeout(5000);
+      const t1 = await page.evaluate(() => performance.now() * 1000);
+      const starts = (await page.evaluate(() => pcPage.tones)).filter((t) => t[1] === 300 && t[0] >= t0 && t[0] < t1);
+      lines[speed].push(starts.length > 1 ? (starts.length - 1) * 1e6 / (starts[starts.length - 1][0] - starts[0][0]) : 0);
+    }
+    late.push(await page.evaluate(() => pcPage.lateFrames));
+    await page.close();
+  }
+  console.log(`timing against the headless runner (vermo, ${RUNS} runs; audio from the chapter on):`);
+  for (const [name, want] of [['start-up sweep', startUp], ['chapter-open sweep', opened], ['key click', click]]) {
+    console.log(`  ${name.padEnd(19)} headless ${span(want).toFixed(1)} ms; page ${fmt(rows[name][1], ' ms', 1)};` +
+                `  a tone's start off by at most ${fmt(rows[name][0], ' ms', 2)}`);
+  }
+  console.log(`  tones other than headless's: ${fmt(differ, '', 0)};  changes the worklet played late: ${fmt(late, ' frames', 0)}`);
+  // Headless: a line is ten waits of the speed's slice and the 23 ms click.
+  const slice = { 9: 2, 8: 4, 6: 15, 3: 120 };
+  for (const speed of Object.keys(lines).sort((a, b) => b - a)) {
+    const want = 1000 / (10 * slice[speed] + 23);
+    const ratio = lines[speed].map((x) => x / want);
+    console.log(`  autoscroll speed ${speed}: headless ${want.toFixed(2)} lines/s; page ${fmt(lines[speed], ' lines/s', 2)}` +
+                ` (page/headless ${fmt(ratio, '', 4)})`);
+  }
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });

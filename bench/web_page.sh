@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# bench/web_page.sh [RUNS]: the web page's size, first screen, idle cost and
-# key latency in chromium (bench/web_page.js), then the terminal's idle
-# cost and key latency (bench_idle_cost) beside them.
+# bench/web_page.sh [RUNS]: the web page's size, first screen, idle cost,
+# key latency and timing against the headless runner in chromium
+# (bench/web_page.js), then the terminal's idle cost and key latency
+# (bench_idle_cost) and its sound timing (bench_sound_timing) beside them.
 set -u -o pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cmake --build "$ROOT/build" --target headless -j6 >/dev/null || exit 1
@@ -13,4 +14,8 @@ SITE_DIR=$ROOT/build-web/site SITE_URL=$SITE_URL HEADLESS=$ROOT/build/bin/headle
 if [ -x "$ROOT/build/bin/bench_idle_cost" ]; then
     echo "== the terminal build (bench_idle_cost -n 3 -w 3)"
     "$ROOT/build/bin/bench_idle_cost" -n 3 -w 3
+fi
+if [ -x "$ROOT/build/bin/bench_sound_timing" ]; then
+    echo "== the terminal build's sound timing (bench_sound_timing 10)"
+    "$ROOT/build/bin/bench_sound_timing" 10
 fi

@@ -2,8 +2,9 @@
 # tools/web.sh [build | serve]: the web page.  `build` compiles it with
 # emscripten into build-web/site (static files: any web server can serve
 # them) and build-web/pcprograms.html (the page as one file); `serve`
-# (./run web) builds it, serves it on localhost (PORT, default 8000, or
-# the next free one) and prints the address.
+# (./run web) builds it, serves it on 127.0.0.1 with tools/web_server.py
+# (PORT, default 8000, or the next free one) and prints the address it
+# binds.
 set -u -o pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
@@ -34,19 +35,18 @@ build() {
     }
 }
 
-port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# PORT: 1-65535, else a message and status 2 (before anything is built).
+valid_port() { [[ $1 =~ ^[0-9]{1,5}$ ]] && [ $((10#$1)) -ge 1 ] && [ $((10#$1)) -le 65535 ]; }
 
 serve() {
+    local port=${PORT:-8000}
+    valid_port "$port" || { echo "web: PORT must be a number from 1 to 65535, not \"$port\"" >&2; exit 2; }
     build || exit 1
     echo "The page as one file, which runs from the disc: $BUILD/pcprograms.html"
-    local port=${PORT:-8000} last
-    last=$((port + 20))
-    while port_in_use "$port"; do
-        port=$((port + 1))
-        [ "$port" -le "$last" ] || { echo "web: no free port from ${PORT:-8000} to $last" >&2; exit 1; }
-    done
-    echo "fretlark, melodeck and vermo: http://localhost:$port/  (Ctrl-C stops the server)"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$SITE" >/dev/null 2>&1
+    # The server prints the address it has bound (the next free port when
+    # PORT is taken), then serves until Ctrl-C.
+    echo "fretlark, melodeck and vermo (Ctrl-C stops the server):"
+    exec python3 "$ROOT/tools/web_server.py" "$SITE" "$((10#$port))"
 }
 
 case "${1:-serve}" in

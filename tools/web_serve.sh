@@ -14,19 +14,18 @@ need_playwright() {
     }
 }
 
-# serve_site SITE: serves the folder on a free port of localhost until the
-# calling script ends; sets SITE_URL.
+# serve_site SITE: serves the folder (tools/web_server.py, gzip where the
+# browser takes it) on a free port of 127.0.0.1 until the calling script
+# ends; sets SITE_URL to the address the server printed.
 serve_site() {
-    local port
-    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') || return 1
-    python3 -m http.server "$port" --bind 127.0.0.1 --directory "$1" >/dev/null 2>&1 &
+    local fifo
+    fifo=$(mktemp -u) && mkfifo "$fifo" || return 1
+    python3 "$ROOT/tools/web_server.py" "$1" 0 >"$fifo" 2>/dev/null &
     WEB_SERVER=$!
     trap 'kill $WEB_SERVER 2>/dev/null; wait $WEB_SERVER 2>/dev/null' EXIT
-    for _ in $(seq 50); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-        sleep 0.1
-    done
-    SITE_URL="http://127.0.0.1:$port/"
+    read -r -t 10 SITE_URL <"$fifo"
+    rm -f "$fifo"
+    [[ ${SITE_URL:-} == http://* ]]
 }
 
 # serve_built_page: the web page built (tools/web.sh) and served from

@@ -7,7 +7,6 @@
 
 const PROGRAMS = ['fretlark', 'melodeck', 'vermo'];
 const CANVAS_W = 736, CANVAS_H = 416;   // the 80 x 25 cells of 9 x 16 and the border
-const FONT = "'DejaVu Sans Mono', 'Liberation Mono', Consolas, monospace";
 const SOUND_HINT = 'click or press a key for sound';
 
 const $ = (id) => document.getElementById(id);
@@ -18,6 +17,8 @@ const field = $('field');
 // What tests read: the state, the exit code, the tones, the prints.
 const pcPage = window.pcPage = {
   state: 'start', program: null, book: null, exitCode: null, tones: [], prints: [], fileReads: [], audio: 'off',
+  lateFrames: 0,   // the most frames by which the worklet played a change late
+  announcements: [],   // [time, text] of what the live region said
   mirrorText() {
     return [...$('mirror').children].map((row) => row.textContent + '\n').join('');
   },
@@ -30,65 +31,19 @@ let compiled = null;     // the module's compiled code, shared by every run
 
 // ---- the screen -----------------------------------------------------------
 
-const hex = (rgb) => '#' + (rgb | 0).toString(16).padStart(6, '0');
-
-// Carries out the program's paint operations (console/web/screen_painter.h):
-// seven numbers each, the kind and a colour first.
-function draw(ops) {
-  ctx.save();
-  ctx.setTransform(scale, 0, 0, scale, 0, 0);
-  ctx.font = '14px ' + FONT;
-  ctx.textAlign = 'center';
-  ctx.lineWidth = 1.5;
-  ctx.lineCap = 'square';
-  let clipped = false;
-  for (let i = 0; i < ops.length; i += 7) {
-    const [kind, colour, a, b, c, d, e] = ops.subarray(i, i + 7);
-    switch (kind) {
-      case 0:   // a cell: what follows stays inside it
-        if (clipped) ctx.restore();
-        ctx.save();
-        ctx.beginPath();
-        ctx.rect(a, b, c, d);
-        ctx.clip();
-        clipped = true;
-        break;
-      case 1:
-        ctx.fillStyle = hex(colour);
-        ctx.fillRect(a, b, c, d);
-        break;
-      case 2:
-        ctx.globalAlpha = e;
-        ctx.fillStyle = hex(colour);
-        ctx.fillRect(a, b, c, d);
-        ctx.globalAlpha = 1;
-        break;
-      case 3:
-        ctx.fillStyle = hex(colour);
-        ctx.fillText(String.fromCodePoint(c), a, b);
-        break;
-      case 4:
-        ctx.strokeStyle = hex(colour);
-        ctx.beginPath();
-        ctx.moveTo(a, b);
-        ctx.lineTo(c, d);
-        ctx.stroke();
-        break;
-    }
-  }
-  if (clipped) ctx.restore();
-  ctx.restore();
-}
+// The program's paint operations, carried out as they come (web/canvas.js).
+function draw(ops) { paintOps(ctx, ops, scale); }
 
 // The field at the largest whole number of device pixels per canvas pixel
-// that fits the window, so that every cell has the same crisp size.
+// that fits the window, so that every cell has the same size.  A window
+// too small for one, or one it would leave a quarter empty (a phone's),
+// gets the fraction that fills it, drawn crisp as well (web/canvas.js).
+
 function fit() {
   const dpr = window.devicePixelRatio || 1;
   const box = field.getBoundingClientRect();
   const room = Math.min((box.width || window.innerWidth) * dpr / CANVAS_W,
                         (box.height || window.innerHeight * 0.8) * dpr / CANVAS_H);
-  // (A phone's narrow window would lose too much to it: there the field
-  // is filled.)
   const whole = Math.floor(room);
   const s = whole >= 1 && whole >= room * 0.75 ? whole : room;
   if (s === scale && canvas.width === Math.round(CANVAS_W * s)) return;
@@ -111,16 +66,9 @@ function fit() {
   }
 }
 
-function setMirrorRow(row, text) {
-  const rows = $('mirror').children;
-  if (rows[row - 1]) rows[row - 1].textContent = text;
-}
-
-function resetMirror() {
-  const mirror = $('mirror');
-  mirror.textContent = '';
-  for (let r = 0; r < 25; ++r) mirror.appendChild(document.createElement('div'));
-}
+// The screen's text for screen readers (web/announcer.js).
+const announcer = new Announcer($('mirror'), $('announce'),
+                                (text) => pcPage.announcements.push([performance.now(), text]));
 
 // ---- sound ----------------------------------------------------------------
 
@@ -147,6 +95,7 @@ async function startAudio() {
       numberOfInputs: 0, outputChannelCount: [1], processorOptions: { wasm: bytes },
     });
     node.connect(audio.ctx.destination);
+    node.port.onmessage = (e) => { pcPage.lateFrames = Math.max(pcPage.lateFrames, e.data.late); };
     audio.node = node;
     await audio.ctx.resume();
     pcPage.audio = audio.ctx.state;
@@ -192,7 +141,8 @@ function pageInterface(r) {
     audioSeconds: () => (audioRunning() ? audio.ctx.currentTime : -1),
     audioRate: () => (audio ? audio.ctx.sampleRate : 48000),
     draw: (ops) => { if (r === run) draw(ops); },
-    mirror: (row, text) => { if (r === run) setMirrorRow(row, text); },
+    mirror: (row, text) => { if (r === run) announcer.row(row, text); },
+    mark: (row, text) => { if (r === run) announcer.mark(row, text); },
     nextKey: () => (r.keys.length ? r.keys.shift() : -1),
     takeRepaint: () => { const was = r.repaint; r.repaint = false; return was ? 1 : 0; },
     sound: (frame, divisor) => {
@@ -247,11 +197,11 @@ function start(name, book = null) {
   $('run').hidden = false;
   $('again').hidden = true;
   document.title = name;
-  resetMirror();
+  announcer.reset();
   fit();
   ctx.fillStyle = '#000';
   ctx.fillRect(0, 0, canvas.width, canvas.height);
-  Object.assign(pcPage, { state: 'running', program: name, exitCode: null, tones: [], prints: [], fileReads: [] });
+  Object.assign(pcPage, { state: 'running', program: name, exitCode: null, tones: [], prints: [], fileReads: [], announcements: [] });
   status(audioRunning() ? '' : SOUND_HINT);
 
   const r = { name, book, keys: [], waiter: null, repaint: true, stopped: false, module: null };
@@ -314,6 +264,7 @@ function toModule(m, text) {
 
 function pushKey(code) {
   run.keys.push(code);
+  announcer.key();
   run.wake();
 }
 
@@ -354,6 +305,7 @@ field.addEventListener('paste', (e) => {
   const n = m._web_paste();
   const at = m._web_pasted() >> 2;
   for (let i = 0; i < n; ++i) run.keys.push(m.HEAP32[at + i] | 512);
+  announcer.key();
   run.wake();
 });
 

@@ -1,7 +1,8 @@
 // The speaker on the audio thread: the project's square-wave synthesiser
 // (synth.wasm) rendering the generator's changes at the audio frames the
 // program scheduled them for, so that the notes keep the program's timing
-// to the sample.  Messages: [frame, divisor] a change, 'reset' silence now.
+// to the sample.  Messages: [frame, divisor] a change, 'reset' silence now;
+// back to the page: { late: frames } for a change played after its frame.
 'use strict';
 
 class Speaker extends AudioWorkletProcessor {
@@ -40,7 +41,12 @@ class Speaker extends AudioWorkletProcessor {
     for (let i = 0; i < out.length;) {
       // The changes due by this frame (late ones at once), then the samples
       // up to the next change.
-      while (this.changes.length && this.changes[0][0] <= currentFrame + i) x.synth_set(this.changes.shift()[1]);
+      while (this.changes.length && this.changes[0][0] <= currentFrame + i) {
+        const [frame, divisor] = this.changes.shift();
+        x.synth_set(divisor);
+        // A change played after its frame is told to the page (tests read it).
+        if (frame < currentFrame + i) this.port.postMessage({ late: currentFrame + i - frame });
+      }
       let end = out.length;
       if (this.changes.length) end = Math.min(end, Math.max(i + 1, this.changes[0][0] - currentFrame));
       x.synth_render(end - i);

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -99,9 +100,37 @@ int open_printer_file(const std::string& path, std::string& why) {
     return fd;
 }
 
+// The PRINTER.TXT job being written now, for a signal that ends the
+// program while it is.  Lock-free atomics: a handler may read them.
+std::atomic<int> g_file_job_fd{-1};        // -1: none
+std::atomic<off_t> g_file_job_start{-1};   // the file's length before the job
+// What the job will have written once the write under way is whole: set
+// before it, so that a signal delivered as the write returns finds the
+// file as the job made it.
+std::atomic<off_t> g_file_job_written{0};
+#ifdef __linux__
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<off_t>::is_always_lock_free,
+              "a signal handler reads them");
+#endif
+
 }  // namespace
 
 volatile sig_atomic_t g_spooler_group = 0;
+
+void abandon_print_job() {
+    const pid_t group = g_spooler_group;
+    if (group > 0) kill(-group, SIGKILL);
+    const int fd = g_file_job_fd.load();
+    if (fd >= 0) cut_back_own_job(fd, g_file_job_start.load(), g_file_job_written.load());
+}
+
+bool cut_back_own_job(int fd, off_t start, off_t written) {
+    // Without a lock another program may write the file too: anything but
+    // exactly what the job made of it is left as it is.
+    struct stat st {};
+    if (fd < 0 || start < 0 || fstat(fd, &st) != 0 || st.st_size != start + written) return false;
+    return ftruncate(fd, start) == 0;
+}
 
 HostPrinter::~HostPrinter() { close(); }
 
@@ -224,25 +253,35 @@ bool HostPrinter::append_to_file(const char* bytes, std::size_t n) {
         if (file_fd_ < 0) return false;
         struct stat st {};
         file_start_ = fstat(file_fd_, &st) == 0 ? st.st_size : -1;
+        file_written_ = 0;
+        g_file_job_start = file_start_;
+        g_file_job_written = 0;
+        g_file_job_fd = file_fd_;
     }
     std::size_t done = 0;
     while (done < n) {
+        g_file_job_written = file_written_ + static_cast<off_t>(n - done);
         const ssize_t w = ::write(file_fd_, bytes + done, n - done);
+        if (w > 0) file_written_ += w;
+        g_file_job_written = file_written_;
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             failure_ = std::string("PRINTER.TXT cannot be written: ") + std::strerror(w < 0 ? errno : ENOSPC);
-            // A job told as not printed keeps nothing in the file (cut
-            // back as far as it lets itself be).
-            if (file_start_ >= 0) {
-                const int cut = ftruncate(file_fd_, file_start_);
-                (void)cut;
-            }
-            close_fd(file_fd_);
+            // A job told as not printed keeps nothing in the file, where
+            // it can be cut back out.
+            cut_back_own_job(file_fd_, file_start_, file_written_);
+            close_file();
             return false;
         }
         done += static_cast<std::size_t>(w);
     }
     return true;
+}
+
+// The job's file is closed: a signal from here on has nothing to cut.
+void HostPrinter::close_file() {
+    if (file_fd_ >= 0 && file_fd_ == g_file_job_fd) g_file_job_fd = -1;
+    close_fd(file_fd_);
 }
 
 std::string HostPrinter::end_job() {
@@ -259,38 +298,58 @@ std::string HostPrinter::end_job() {
     close_fd(pipe_fd_);
     close_fd(output_fd_);
     // Opened again by the next job: the file may have been moved meanwhile.
-    close_fd(file_fd_);
+    close_file();
     std::string why = std::move(failure_);
     failure_.clear();
     return why;
 }
 
 std::string HostPrinter::wait_for_spooler() {
-    const long start = now_ms();
-    int status = 0;
-    for (;;) {
-        const pid_t r = waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) break;
-        if (r < 0 && errno != EINTR) {
-            pid_ = -1;
-            g_spooler_group = 0;
-            return {};
-        }
-        if (now_ms() - start >= limits_.finish_ms) {
-            // Given up: it must not print later.
-            end_spooler();
-            const long seconds = (limits_.finish_ms + 999) / 1000;
-            return name_ + " did not finish within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-        }
-        sleep_ms(2);
+    if (!spooler_ends_within(limits_.finish_ms)) {
+        // Given up: it must not print later.
+        end_spooler();
+        const long seconds = (limits_.finish_ms + 999) / 1000;
+        return name_ + " did not finish within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
     }
-    pid_ = -1;
-    g_spooler_group = 0;
+    const int status = reap_spooler();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
     const std::string own = first_message_line(output_fd_);
     if (!own.empty()) return own.rfind(name_, 0) == 0 ? own : name_ + ": " + own;
     if (WIFSIGNALED(status)) return name_ + " was ended by signal " + std::to_string(WTERMSIG(status));
     return name_ + " ended with status " + std::to_string(WEXITSTATUS(status));
+}
+
+// True once the spooler has ended (or is no child of ours to wait for),
+// within `ms`.  It is left unreaped: while it is a zombie its process
+// group's number stays its own, so that the group can still be signalled.
+bool HostPrinter::spooler_ends_within(long ms) {
+    const long start = now_ms();
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+            if (errno != EINTR) return true;
+        } else if (info.si_pid == pid_) {
+            return true;
+        }
+        if (now_ms() - start >= ms) return false;
+        sleep_ms(2);
+    }
+}
+
+// Reaps the ended spooler and gives its status (0 when there was none to
+// reap).  Its group is forgotten first: once it is reaped another process
+// may take the number, which a signal's handler must not end.
+int HostPrinter::reap_spooler() {
+    g_spooler_group = 0;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0) {
+        if (errno != EINTR) {
+            status = 0;
+            break;
+        }
+    }
+    pid_ = -1;
+    return status;
 }
 
 // Ends the spooler with every process of its group: SIGTERM, a grace for
@@ -301,25 +360,19 @@ std::string HostPrinter::wait_for_spooler() {
 void HostPrinter::end_spooler() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGTERM);
-    const long start = now_ms();
-    siginfo_t info{};
-    while (now_ms() - start < limits_.grace_ms) {
-        info.si_pid = 0;
-        if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR)
-            break;
-        if (info.si_pid == pid_) break;
-        sleep_ms(5);
-    }
+    spooler_ends_within(limits_.grace_ms);
     kill(-pid_, SIGKILL);
-    const long killed = now_ms();
-    while (waitpid(pid_, nullptr, WNOHANG) == 0 && now_ms() - killed < limits_.grace_ms) sleep_ms(2);
-    pid_ = -1;
+    if (spooler_ends_within(limits_.grace_ms)) {
+        reap_spooler();
+        return;
+    }
     g_spooler_group = 0;
+    pid_ = -1;
 }
 
 void HostPrinter::close() {
     if (in_job_) end_job();
-    close_fd(file_fd_);
+    close_file();
 }
 
 }  // namespace con

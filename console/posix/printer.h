@@ -6,7 +6,10 @@
 // folder, which is written only when it is a regular file (never through a
 // link, never a pipe or a device).  A job that fails says why, and nothing
 // waits long on a spooler that is stuck: one given up is ended with all its
-// processes, so a job told as not printed never prints.  The spooler's own
+// processes, so a job told as not printed never prints.  A job that fails,
+// or that a signal ending the program cuts short, is cut back out of
+// PRINTER.TXT, unless another program has written the file meanwhile (no
+// lock keeps one out).  The spooler's own
 // messages never reach the screen.  The job's code page 437 bytes reach
 // the host as UTF-8 text.
 #include <signal.h>
@@ -20,6 +23,18 @@ namespace con {
 // The process group of the spooler running now (0: none): a signal that
 // ends the program ends it too.
 extern volatile sig_atomic_t g_spooler_group;
+
+// From the handler of a signal that ends the program: the print job under
+// way is void.  Its spooler is ended with all its processes, and a job
+// being written to PRINTER.TXT is cut back out, as a failed one is.
+// Async-signal-safe.
+void abandon_print_job();
+
+// Cuts a job that failed back out of PRINTER.TXT (open as `fd`, `start`
+// bytes long when the job began, `written` bytes written by it), but only
+// while the file holds exactly that: true when it was cut.
+// Async-signal-safe.
+bool cut_back_own_job(int fd, off_t start, off_t written);
 
 // How long a spooler is waited for.
 struct SpoolerLimits {
@@ -58,7 +73,10 @@ private:
     bool flush();
     bool send(const char* bytes, std::size_t n);
     bool append_to_file(const char* bytes, std::size_t n);
+    void close_file();
     std::string wait_for_spooler();
+    bool spooler_ends_within(long ms);
+    int reap_spooler();
     void end_spooler();
 
     std::string folder_;
@@ -74,6 +92,7 @@ private:
     int output_fd_ = -1;          // what the spooler writes, kept for its message
     int file_fd_ = -1;            // PRINTER.TXT while a job is written to it
     off_t file_start_ = -1;       // its length before the job, -1: not known
+    off_t file_written_ = 0;      // the bytes the job has written to it
 };
 
 }  // namespace con

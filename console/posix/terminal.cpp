@@ -146,21 +146,21 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
 }
 
 void TerminalPlatform::prepare_reset(const std::string& region) {
-    g_reset_len = 0;   // a signal meanwhile finds nothing half made
-    const char cancel = 0x18;
-    add_reset(std::string_view(&cancel, 1));
-    add_reset(region);
-    add_reset(kPasteOff);
-    add_reset(expand(capability("sgr0")));
-    add_reset(expand(capability("cnorm")));
-    add_reset(expand(capability(alternate_screen_ ? "rmcup" : "clear")));
+    // Made aside: a signal meanwhile still finds the last one whole.
+    std::string sequence(1, '\x18');   // cancels a sequence half sent
+    add_reset(sequence, region);
+    add_reset(sequence, kPasteOff);
+    add_reset(sequence, expand(capability("sgr0")));
+    add_reset(sequence, expand(capability("cnorm")));
+    add_reset(sequence, expand(capability(alternate_screen_ ? "rmcup" : "clear")));
+    publish_reset(sequence);
 }
 
 void TerminalPlatform::restore() {
     if (!started_ || restored_) return;
     restored_ = true;
     g_have_program_modes = 0;
-    g_reset_len = 0;
+    withdraw_reset();
     // Curses has not drawn and so thinks the attributes are off already.
     if (out_) out_->reset_attributes();
     write_all(kPasteOff);

@@ -5,10 +5,12 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
-#include "console/posix/printer.h"   // g_spooler_group
+#include "console/posix/printer.h"   // abandon_print_job
 
 namespace con {
 
@@ -16,13 +18,24 @@ termios g_saved_modes;
 volatile sig_atomic_t g_have_modes = 0;
 termios g_program_modes;
 volatile sig_atomic_t g_have_program_modes = 0;
-char g_reset[256];
-volatile sig_atomic_t g_reset_len = 0;
 int g_wake[2] = {-1, -1};
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
 
 namespace {
+
+// The reset sequence, kept twice: the handlers write the one published
+// while the next is copied into the other.
+struct ResetSequence {
+    char bytes[kResetMax];
+    std::size_t len;
+};
+ResetSequence g_reset[2];
+// Which of them is whole (-1: none).  An atomic, not a volatile: a signal
+// may run its handler on another thread, which must see the bytes copied
+// before the index that names them.
+std::atomic<int> g_reset_ready{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "a handler may read it");
 
 void wake_main() {
     if (g_wake[1] >= 0) {
@@ -33,22 +46,18 @@ void wake_main() {
 }
 
 void restore_from_handler() {
-    if (g_reset_len > 0) {
-        ssize_t r = write(STDOUT_FILENO, g_reset, static_cast<size_t>(g_reset_len));
+    const std::string_view reset = published_reset();
+    if (!reset.empty()) {
+        ssize_t r = write(STDOUT_FILENO, reset.data(), reset.size());
         (void)r;
     }
     if (g_have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
 }
 
-// A print job cut short by the program's end must not print in part: its
-// spooler goes with the program.
-void end_spooler_from_handler() {
-    if (g_spooler_group > 0) kill(-g_spooler_group, SIGKILL);
-}
-
 void on_terminate(int sig) {
     restore_from_handler();
-    end_spooler_from_handler();
+    // A print job cut short by the program's end must not print in part.
+    abandon_print_job();
     _exit(128 + sig);
 }
 
@@ -56,7 +65,7 @@ void on_crash(int sig) {
     // SA_RESETHAND has put the default action back: re-raising it gives the
     // usual core dump and exit status.
     restore_from_handler();
-    end_spooler_from_handler();
+    abandon_print_job();
     raise(sig);
 }
 
@@ -66,7 +75,7 @@ void on_crash(int sig) {
 void on_file_limit(int sig, siginfo_t* info, void*) {
     if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
     restore_from_handler();
-    end_spooler_from_handler();
+    abandon_print_job();
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -123,11 +132,24 @@ void on_continue(int) {
 
 }  // namespace
 
-void add_reset(std::string_view s) {
-    std::size_t have = static_cast<std::size_t>(g_reset_len);
-    if (have + s.size() >= sizeof g_reset) return;
-    std::memcpy(g_reset + have, s.data(), s.size());
-    g_reset_len = static_cast<sig_atomic_t>(have + s.size());
+void add_reset(std::string& sequence, std::string_view s) {
+    if (sequence.size() + s.size() <= kResetMax) sequence += s;
+}
+
+void publish_reset(const std::string& sequence) {
+    const int next = g_reset_ready.load(std::memory_order_relaxed) == 0 ? 1 : 0;
+    ResetSequence& r = g_reset[next];
+    r.len = std::min(sequence.size(), kResetMax);
+    std::memcpy(r.bytes, sequence.data(), r.len);
+    g_reset_ready.store(next, std::memory_order_release);
+}
+
+void withdraw_reset() { g_reset_ready.store(-1, std::memory_order_release); }
+
+std::string_view published_reset() {
+    const int ready = g_reset_ready.load(std::memory_order_acquire);
+    if (ready < 0) return {};
+    return std::string_view(g_reset[ready].bytes, g_reset[ready].len);
 }
 
 void install_signal_handlers() {

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace con {
@@ -15,14 +17,23 @@ extern termios g_saved_modes;                     // the terminal's modes before
 extern volatile sig_atomic_t g_have_modes;
 extern termios g_program_modes;                   // raw, no echo: the program's own
 extern volatile sig_atomic_t g_have_program_modes;
-extern char g_reset[256];                         // what puts the terminal back
-extern volatile sig_atomic_t g_reset_len;         // its length; 0: nothing to put back
 extern int g_wake[2];                             // self-pipe: a signal wakes poll()
 extern volatile sig_atomic_t g_resized;
 extern volatile sig_atomic_t g_resumed;           // continued after a stop
 
-// Appends a string, as the terminal is sent it, to the reset sequence.
-void add_reset(std::string_view s);
+// The longest reset sequence (what puts the terminal back).
+constexpr std::size_t kResetMax = 255;
+
+// Appends a string, as the terminal is sent it, to a reset sequence being
+// made, where it fits whole.
+void add_reset(std::string& sequence, std::string_view s);
+// Makes `sequence` the one a signal handler writes, in one step: a handler
+// finds either the last one whole or this one whole, never a part.
+void publish_reset(const std::string& sequence);
+// From here on a handler has nothing to put back.
+void withdraw_reset();
+// What a handler writes now ("": nothing).  Async-signal-safe.
+std::string_view published_reset();
 
 // The handlers of every signal whose default ends the process (each puts
 // the terminal back first), a resize, a stop and a resume; a failed write to

@@ -31,6 +31,18 @@ void paint_border(std::vector<float>& ops, int border) {
     op(ops, PaintKind::Fill, b, w - m, m, m, h - 2 * m);
 }
 
+// The recoloured cells have colours that no row but the recoloured ones
+// has in their first and last column: a mark, not the place it has left
+// (which looks like the entries around it).
+bool stands_out(const TextScreen& s, const ScreenPainter::Mark& m, const std::vector<ScreenPainter::Mark>& all) {
+    const Cell &first = s.at(m.row, m.from), &last = s.at(m.row, m.to);
+    for (int row = 1; row <= kRows; ++row) {
+        if (std::any_of(all.begin(), all.end(), [&](const ScreenPainter::Mark& o) { return o.row == row; })) continue;
+        if (s.at(row, m.from).attr == first.attr && s.at(row, m.to).attr == last.attr) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void ScreenPainter::paint_cell(std::vector<float>& ops, int index, const Cell& c, bool blink_shown,
@@ -70,25 +82,35 @@ void ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<flo
     const bool cursor_moved = cursor != cursor_index_;
     const CellGrid& cells = s.cells();
     int blinking = 0;
+    std::vector<Mark> recoloured;   // per row, the cells whose colours changed
     for (int i = 0; i < kRows * kCols; ++i) {
         const Cell& c = cells[static_cast<std::size_t>(i)];
         Cell& was = drawn_[static_cast<std::size_t>(i)];
         blinking += c.blink();
-        const bool text_changed = full || c.ch != was.ch;
+        // The blanks (0, 32, 255) read alike.
+        const bool text_changed = full || (c.ch != was.ch && !(is_blank(c.ch) && is_blank(was.ch)));
         const bool cursor_here = cursor_moved && (i == cursor || i == cursor_index_);
         if (full || !(c == was) || (c.blink() && flip) || cursor_here) paint_cell(ops, i, c, blink_shown, i == cursor);
-        if (text_changed && (rows.empty() || rows.back() != i / kCols + 1)) rows.push_back(i / kCols + 1);
+        const int row = i / kCols + 1, col = i % kCols + 1;
+        if (text_changed && (rows.empty() || rows.back() != row)) rows.push_back(row);
+        if (!full && !text_changed && c.attr != was.attr) {
+            if (recoloured.empty() || recoloured.back().row != row) recoloured.push_back({row, col, col});
+            recoloured.back().to = col;
+        }
         was = c;
     }
+    marks_.clear();
+    for (const Mark& m : recoloured)
+        if (std::find(rows.begin(), rows.end(), m.row) == rows.end() && stands_out(s, m, recoloured)) marks_.push_back(m);
     blinking_ = blinking;
     drawn_phase_ = blink_shown;
     cursor_index_ = cursor;
     full_ = false;
 }
 
-std::string ScreenPainter::row_text(const TextScreen& s, int row) {
+std::string ScreenPainter::row_text(const TextScreen& s, int row, int from, int to) {
     std::string out;
-    for (int col = 1; col <= kCols; ++col) append_utf8(out, cp437_to_unicode(s.at(row, col).ch));
+    for (int col = from; col <= to; ++col) append_utf8(out, cp437_to_unicode(s.at(row, col).ch));
     return out;
 }
 

@@ -40,8 +40,17 @@ public:
     // The next paint draws everything.
     void invalidate() { full_ = true; }
 
-    // A row's text as the mirror shows it: 80 characters, UTF-8.
-    static std::string row_text(const TextScreen& s, int row);
+    // Where the last paint moved a mark: the cells of a row whose colours
+    // alone changed and now differ from the cells above and below them (a
+    // menu's moving bar on its new entry), as 1-based row, first and last
+    // column, for the page's announcements.
+    struct Mark {
+        int row, from, to;
+    };
+    const std::vector<Mark>& marks() const { return marks_; }
+
+    // A row's text as the mirror shows it (columns `from` to `to`), UTF-8.
+    static std::string row_text(const TextScreen& s, int row, int from = 1, int to = kCols);
 
 private:
     void paint_cell(std::vector<float>& ops, int index, const Cell& c, bool blink_shown, bool cursor) const;
@@ -52,6 +61,7 @@ private:
     int drawn_border_ = -1;
     int blinking_ = 0;
     int cursor_index_ = -1;      // where the cursor was drawn, -1 nowhere
+    std::vector<Mark> marks_;
 };
 
 }  // namespace con::web

@@ -10,32 +10,27 @@ double seconds(Time t) { return static_cast<double>(t) / static_cast<double>(kUn
 
 }  // namespace
 
-Time SoundClock::now(Time page_now, double audio_seconds) {
-    const std::int64_t shifted = static_cast<std::int64_t>(page_now) + page_shift_;
-    const Time on_page = shifted > 0 ? static_cast<Time>(shifted) : 0;
-    Time t;
-    if (audio_seconds >= 0) {
-        // Over to the audio clock: sound time goes on from where the
-        // page's clock has it now.
-        if (!on_audio_) audio_origin_ = audio_seconds - seconds(std::max(last_, on_page));
-        on_audio_ = true;
-        const double since = std::max(0.0, audio_seconds - audio_origin_);
-        t = static_cast<Time>(std::llround(since * static_cast<double>(kUnitsPerSecond)));
-    } else {
-        // Back on the page's clock, from where the audio clock stopped.
-        if (on_audio_) {
-            page_shift_ = static_cast<std::int64_t>(last_) - static_cast<std::int64_t>(page_now);
-            on_audio_ = false;
-        }
-        const std::int64_t v = static_cast<std::int64_t>(page_now) + page_shift_;
-        t = v > 0 ? static_cast<Time>(v) : 0;
+void SoundClock::observe(Time page_now, double audio_seconds, bool quiet) {
+    if (audio_seconds < 0) {
+        on_audio_ = false;   // a context that runs again starts afresh
+        return;
     }
-    last_ = std::max(last_, t);
-    return last_;
+    const double page = seconds(page_now), reading = audio_seconds - page;
+    if (!on_audio_) {
+        freshest_ = placed_ = reading;
+    } else {
+        // A reading far below the freshest is no stale one: the audio
+        // clock has stalled.
+        const double drifted = freshest_ - std::max(0.0, page - read_at_) * kDrift;
+        freshest_ = reading < freshest_ - kJump ? reading : std::max(reading, drifted);
+        if (quiet || std::abs(freshest_ - placed_) > kJump) placed_ = freshest_;
+    }
+    on_audio_ = true;
+    read_at_ = page;
 }
 
 std::int64_t SoundClock::frame_at(Time t, unsigned rate) const {
-    return std::llround((audio_origin_ + seconds(t) + lookahead_) * rate);
+    return std::llround((placed_ + seconds(t) + lookahead_) * rate);
 }
 
 }  // namespace con::web

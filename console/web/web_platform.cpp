@@ -7,7 +7,6 @@
 
 #include "console/console.h"
 #include "console/platform/console_state.h"
-#include "console/platform/poll_pause.h"
 #include "console/screen/cp437.h"
 #include "console/screen/drawn_cells.h"
 #include "console/sound/host.h"
@@ -18,6 +17,7 @@ EM_JS(double, page_audio_seconds, (), { return Module.page.audioSeconds(); });
 EM_JS(int, page_audio_rate, (), { return Module.page.audioRate(); });
 EM_JS(void, page_draw, (const float* ops, int count), { Module.page.draw(HEAPF32.subarray(ops >> 2, (ops >> 2) + count)); });
 EM_JS(void, page_mirror, (int row, const char* text), { Module.page.mirror(row, UTF8ToString(text)); });
+EM_JS(void, page_mark, (int row, const char* text), { Module.page.mark(row, UTF8ToString(text)); });
 EM_JS(int, page_next_key, (), { return Module.page.nextKey(); });
 EM_JS(int, page_take_repaint, (), { return Module.page.takeRepaint(); });
 EM_JS(void, page_sound, (double frame, int divisor), { Module.page.sound(frame, divisor); });
@@ -32,16 +32,12 @@ EM_ASYNC_JS(void, page_wait, (double ms, int wake_on_key), { await Module.page.w
 namespace con::web {
 namespace {
 
-constexpr Time kForever = std::numeric_limits<Time>::max();
 // While the player runs, the program wakes this often to run its ticks,
 // well within the clock's lookahead.
 constexpr Time kSoundStep = 10 * kUnitsPerMs;
 // A program that works without waiting still gives the browser its turn this
 // often, so that the page takes keys and paints.
 constexpr Time kLongestTurn = 100 * kUnitsPerMs;
-// Key checks in a row, this close together, that make a busy loop.
-constexpr int kSpinChecks = 1000;
-constexpr Time kSpinSpan = 5 * kUnitsPerMs;
 
 // A key from the page: bit 9 pasted, bit 8 extended, then the code.
 constexpr int kPastedBit = 1 << 9, kExtendedBit = 1 << 8;
@@ -50,14 +46,16 @@ WebPlatform* g_web = nullptr;
 
 }  // namespace
 
-Time WebPlatform::now() {
+Time WebPlatform::page_now() {
     return static_cast<Time>(page_time_ms() * static_cast<double>(kUnitsPerMs));
 }
 
-void WebPlatform::drive_sound(Time limit) {
-    last_drive_ = now();
-    const Time t = std::min(clock_.now(now(), page_audio_seconds()), limit);
-    const std::uint64_t due = SoundClock::ticks_due(t);
+Time WebPlatform::now() { return program_clock_.now(page_now()); }
+
+void WebPlatform::drive_sound(Time upto) {
+    last_drive_ = upto;
+    clock_.observe(page_now(), page_audio_seconds(), !sound_host::sounding());
+    const std::uint64_t due = SoundClock::ticks_due(upto);
     in_tick_ = true;
     for (; ticks_done_ < due; ++ticks_done_) {
         // An idle player needs no ticks: the grid goes on without them.
@@ -73,7 +71,7 @@ void WebPlatform::drive_sound(Time limit) {
 
 void WebPlatform::tone_changed(unsigned hz, unsigned divisor) {
     if (hz != 0) page_audio_wanted();
-    const Time at = in_tick_ ? tick_at_ : clock_.now(now(), page_audio_seconds());
+    const Time at = in_tick_ ? tick_at_ : now();
     page_tone(static_cast<double>(units_to_us(at)), static_cast<int>(hz));
     if (clock_.on_audio())
         page_sound(static_cast<double>(clock_.frame_at(at, static_cast<unsigned>(page_audio_rate()))),
@@ -81,14 +79,16 @@ void WebPlatform::tone_changed(unsigned hz, unsigned divisor) {
 }
 
 void WebPlatform::update_page() {
-    const bool phase = blink_shown_at(now());
+    const bool phase = blink_shown_at(program_clock_.at(page_now()));
     ops_.clear();
     rows_.clear();
     if (page_take_repaint()) painter_.invalidate();
     painter_.paint(screen(), phase, ops_, rows_);
     if (!ops_.empty()) page_draw(ops_.data(), static_cast<int>(ops_.size()));
     for (int row : rows_) page_mirror(row, ScreenPainter::row_text(screen(), row).c_str());
-    if (!rows_.empty()) quiet_since_ = now();
+    for (const ScreenPainter::Mark& m : painter_.marks())
+        page_mark(m.row, ScreenPainter::row_text(screen(), m.row, m.from, m.to).c_str());
+    if (!rows_.empty()) quiet_since_ = program_clock_.at(page_now());
 }
 
 bool WebPlatform::take_keys() {
@@ -98,14 +98,14 @@ bool WebPlatform::take_keys() {
         keys().push(k & kExtendedBit ? KeyCode::scan(code) : KeyCode::character(code), k & kPastedBit);
         got = true;
     }
-    if (got) quiet_since_ = now();
+    if (got) quiet_since_ = program_clock_.at(page_now());
     return got;
 }
 
 void WebPlatform::sleep(Time wait, bool wake_on_key) {
     const double ms = wait == kForever ? -1.0 : static_cast<double>(wait) / static_cast<double>(kUnitsPerMs);
     page_wait(ms, wake_on_key ? 1 : 0);
-    last_yield_ = now();
+    last_yield_ = page_now();
 }
 
 Time WebPlatform::poll_pause(Time t) const {
@@ -115,56 +115,70 @@ Time WebPlatform::poll_pause(Time t) const {
 bool WebPlatform::user_turn() {
     // Between waits the player moves on only now and then: a program that
     // has just ended a wait for the player queues its next notes first.
-    if (now() >= last_drive_ + kSoundStep) drive_sound();
+    const Time t = now();
+    if (t >= last_drive_ + kSoundStep) drive_sound(t);
     update_page();
     // Work that never waits still lets the page take its keys.
-    if (now() >= last_yield_ + kLongestTurn) sleep(0, false);
+    if (page_now() >= last_yield_ + kLongestTurn) sleep(0, false);
     return take_keys();
 }
 
+// A key check returns at once; a loop of nothing but checks waits a little
+// at each (PollPacing), which gives the browser its turn.
 void WebPlatform::empty_key_check() {
-    // A key check returns at once, but a loop of nothing else must give
-    // the browser its turn: after a run of checks close together, each
-    // further one waits a moment for a key.
     const Time t = now();
-    if (empty_checks_ == 0 || t >= checks_since_ + kSpinSpan) {
-        empty_checks_ = 0;
-        checks_since_ = t;
-    }
-    if (++empty_checks_ >= kSpinChecks) {
+    if (pacing_.check_should_wait(t)) {
         sleep(poll_pause(t), true);
         take_keys();
-        empty_checks_ = 0;
     }
+    pacing_.check_over(now());
 }
 
 void WebPlatform::pass_time(Time until, bool wake_on_key) {
-    empty_checks_ = 0;
-    Time t = now();
-    if (wake_on_key && until <= t + kUnitsPerMs) until = t + poll_pause(t);
-    // The player's ticks stop at the end of the wait, in sound time, however
-    // late the program wakes (or long the page takes to paint): a program
-    // that waits for the player queues its next notes before the player
-    // could run dry.
-    const Time sound_now = clock_.now(t, page_audio_seconds());
-    const Time left = until > t ? until - t : 0;
-    const Time limit = until == kForever || left > kForever - sound_now ? kForever : sound_now + left;
-    drive_sound(limit);
-    update_page();
-    t = now();
-    while (t < until) {
-        Time wake = until;
-        if (painter_.blinking() > 0) wake = std::min(wake, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
+    pacing_.waiting();
+    const Time t = now();
+    // An empty poll's pause is the page's own: it keeps to the page's clock.
+    // Every other wait ends at its deadline in program time.
+    const bool poll = wake_on_key && until <= t + kUnitsPerMs;
+    // An empty poll in a loop that only polls waits for a key alone once
+    // all is quiet, at no cost, as a key read does (PollPacing).
+    if (poll) {
+        update_page();
+        until = pacing_.empty_poll_end(t, poll_pause(t));
+    } else {
+        pacing_.kept_time();
+    }
+    for (;;) {
+        Time p = std::min(program_clock_.at(page_now()), until);
+        drive_sound(p);
+        update_page();
+        // Due or not, after the paint.
+        const Time page = page_now();
+        p = std::min(program_clock_.at(page), until);
+        if (poll ? p >= until : ProgramClock::due(until, page)) {
+            // The player is where the wait ends, ahead of the page's clock
+            // when the wait ends early.
+            if (!poll) {
+                drive_sound(until);
+                program_clock_.reached(until, page);
+            }
+            return;
+        }
+        // Asleep until the wait is due, waking for the blink and the player.
+        Time wake = until == kForever ? kForever : poll ? until - p : ProgramClock::sleep_for(until, page);
+        if (painter_.blinking() > 0) wake = std::min(wake, (p / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod - p);
         if (sound_host::sounding()) {
-            wake = std::min(wake, t + kSoundStep);
+            wake = std::min(wake, kSoundStep);
             page_audio_wanted();   // a quiet audio context resumes
         }
-        sleep(wake == kForever ? kForever : wake - t, wake_on_key);
-        drive_sound(limit);
-        const bool got = take_keys();
-        update_page();
-        if (got && wake_on_key) return;
-        t = now();
+        sleep(wake, wake_on_key);
+        if (take_keys() && wake_on_key) {
+            // The player's grid is at the key's moment, so that a note the
+            // key plays starts there.
+            drive_sound(std::min(program_clock_.at(page_now()), until));
+            update_page();
+            return;
+        }
     }
 }
 

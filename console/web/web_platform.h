@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "console/platform/platform.h"
+#include "console/platform/poll_pause.h"
+#include "console/web/program_clock.h"
 #include "console/web/screen_painter.h"
 #include "console/web/sound_clock.h"
 
@@ -38,10 +40,12 @@ private:
     // Keys the page has taken since the last look go into the key buffer;
     // true when any came.
     bool take_keys();
-    // Runs the sound ticks that sound time has reached, none past `limit`.
-    void drive_sound(Time limit = ~Time{0});
-    // Suspends the program for `wait` (kForever: no limit), ended early by a
-    // key when wake_on_key.
+    // The page's clock (performance.now()).
+    static Time page_now();
+    // Runs the sound ticks that program time `upto` has reached.
+    void drive_sound(Time upto);
+    // Suspends the program for `wait` of the page's clock (kForever: no
+    // limit), ended early by a key when wake_on_key.
     void sleep(Time wait, bool wake_on_key);
     // How long an empty poll waits for a key.
     Time poll_pause(Time now) const;
@@ -50,15 +54,15 @@ private:
     ScreenPainter painter_;
     std::vector<float> ops_;
     std::vector<int> rows_;
+    ProgramClock program_clock_;
     SoundClock clock_;
     std::uint64_t ticks_done_ = 0;
     bool in_tick_ = false;
-    Time tick_at_ = 0;               // sound time of the tick being run
+    Time tick_at_ = 0;               // program time of the tick being run
     Time quiet_since_ = 0;           // the last key or change of the screen
     Time last_yield_ = 0;            // when the browser last had its turn
     Time last_drive_ = 0;            // when the player's ticks last ran
-    int empty_checks_ = 0;           // key checks in a row with no wait between
-    Time checks_since_ = 0;
+    PollPacing pacing_;
     std::string job_;                // the print job, as the download's text
 };
 

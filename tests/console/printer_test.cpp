@@ -290,6 +290,48 @@ TEST_F(PrinterTest, AFailedJobLeavesNothingInTheFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a full disc left part of the job or was not told";
 }
 
+// PRINTER.TXT is open to other programs while a job is written: a job that
+// fails cuts itself back out only while the file holds just what it wrote,
+// never what another program wrote meanwhile.
+TEST_F(PrinterTest, AFailedJobNeverCutsWhatOthersWrote) {
+    const std::string file = cwd() + "/PRINTER.TXT";
+    const std::string chunk(64 * 1024, 'j');   // handed on at once
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        std::function<void(const std::string&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"another program appends",
+         [&] { std::ofstream(file, std::ios::app) << "other\n"; },
+         [&](const std::string& kept) { EXPECT_EQ(kept, "kept\r\n" + chunk + "other\n"); }},
+        {"another program writes it anew, shorter",
+         [&] { std::ofstream(file, std::ios::trunc) << "replaced\r\n"; },
+         [&](const std::string& kept) { EXPECT_EQ(kept, "replaced\r\n"); }},
+    };
+    ::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::trunc) << "kept\r\n";
+        con::HostPrinter p(cwd());
+        ASSERT_TRUE(p.open(bin()));
+        ASSERT_TRUE(p.write(chunk));
+        c.meanwhile();
+        // Not one byte more fits: the job's next chunk fails whole.
+        rlimit saved {};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit none = saved;
+        none.rlim_cur = std::filesystem::file_size(file);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+        EXPECT_FALSE(p.write(chunk));
+        const std::string why = p.end_job();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(why, "PRINTER.TXT cannot be written: File too large");
+        c.check(read("cwd/PRINTER.TXT"));
+    }
+    ::signal(SIGXFSZ, SIG_DFL);
+}
+
 TEST_F(PrinterTest, ASpoolerThatFailsIsToldInItsOwnWords) {
     struct Case {
         std::string script;

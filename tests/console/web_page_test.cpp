@@ -11,6 +11,7 @@
 #include "console/keys/key_buffer.h"
 #include "console/screen/box_lines.h"
 #include "console/web/key_map.h"
+#include "console/web/program_clock.h"
 #include "console/web/screen_painter.h"
 #include "console/web/sound_clock.h"
 
@@ -68,40 +69,85 @@ TEST(BrowserKeys, PastedTextLineEndsTabsAndLimit) {
     EXPECT_EQ(pasted_keys(std::string(1000, 'x'), KeyBuffer::kPasteKeys).size(), KeyBuffer::kPasteKeys);
 }
 
-TEST(SoundClock, RunsOnThePageClockUntilAudioStarts) {
-    SoundClock c;
-    EXPECT_EQ(c.now(ms_to_units(100), -1), ms_to_units(100));
-    EXPECT_FALSE(c.on_audio());
-    // Audio starts at 5 s of its own clock: sound time goes on from 150 ms.
-    EXPECT_EQ(c.now(ms_to_units(150), 5.0), ms_to_units(150));
-    EXPECT_TRUE(c.on_audio());
-    // From now on the audio clock alone moves it, whatever the page's says.
-    EXPECT_EQ(c.now(ms_to_units(900), 5.25), ms_to_units(400));
-    EXPECT_EQ(c.now(ms_to_units(900), 5.25), ms_to_units(400));
+TEST(ProgramClock, WaitsEndAtTheirDeadlineHoweverLateTheTimer) {
+    ProgramClock c;
+    const Time ms = kUnitsPerMs;
+    EXPECT_EQ(c.now(100 * ms), 100 * ms);
+    // A 20 ms wait whose timer fires 4 ms late: program time is at the
+    // deadline, and the next waits count from it.
+    EXPECT_FALSE(ProgramClock::due(120 * ms, 100 * ms));
+    EXPECT_EQ(ProgramClock::sleep_for(120 * ms, 100 * ms), 20 * ms);
+    c.reached(120 * ms, 124 * ms);
+    EXPECT_EQ(c.now(124 * ms), 120 * ms);
+    // Work between waits: its first kFreeWork takes no time, the rest its own.
+    EXPECT_EQ(c.now(124 * ms + ProgramClock::kFreeWork), 120 * ms);
+    EXPECT_EQ(c.now(125 * ms + ProgramClock::kFreeWork), 121 * ms);
+    c.reached(125 * ms, 127 * ms);   // the next wait
+    // Waits of 2 ms come due at once while program time leads by less than
+    // kLead: ten of them take 20 ms of program time, with no sleep between
+    // until the lead is used up.
+    Time p = c.now(127 * ms);
+    int slept = 0;
+    Time page = 127 * ms;
+    for (int i = 0; i < 10; ++i) {
+        p += 2 * ms;
+        if (!ProgramClock::due(p, page)) {
+            page += ProgramClock::sleep_for(p, page) + ms / 2;   // the timer, a little late
+            ++slept;
+        }
+        c.reached(p, page);
+        EXPECT_EQ(c.now(page), p);
+        EXPECT_LE(p, page + ProgramClock::kLead);
+    }
+    EXPECT_EQ(p, 145 * ms);
+    EXPECT_LE(slept, 4);
 }
 
-TEST(SoundClock, NeverGoesBackAndFallsBackToThePageClock) {
-    SoundClock c;
-    c.now(0, 10.0);
-    EXPECT_EQ(c.now(ms_to_units(300), 10.5), ms_to_units(500));
-    // An audio clock that goes back (a new context) moves nothing back.
-    EXPECT_EQ(c.now(ms_to_units(310), 10.2), ms_to_units(500));
-    // Audio stops: the page's clock carries on from where sound time was.
-    EXPECT_EQ(c.now(ms_to_units(320), -1), ms_to_units(500));
-    EXPECT_EQ(c.now(ms_to_units(420), -1), ms_to_units(600));
+TEST(ProgramClock, FarBehindGoesOnFromThePresentAndNeverBack) {
+    ProgramClock c;
+    const Time ms = kUnitsPerMs;
+    const Time free = ProgramClock::kFreeWork;
+    c.reached(100 * ms, 100 * ms + ProgramClock::kMaxLag + ms);   // a hidden page
+    EXPECT_EQ(c.now(400 * ms + free), 400 * ms);
+    c.reached(350 * ms, 400 * ms);   // a deadline already passed moves nothing back
+    EXPECT_EQ(c.now(400 * ms), 400 * ms);
 }
 
-TEST(SoundClock, TicksAndTheFramesTheyAreHeardAt) {
+TEST(SoundClock, FramesFollowTheFreshestReadingOnlyWhileQuiet) {
     SoundClock c(0.04);
-    c.now(0, 2.0);
+    const unsigned rate = 48000;
+    EXPECT_FALSE(c.on_audio());
+    c.observe(ms_to_units(1000), 5.0, true);   // audio is 4 s ahead of the page
+    EXPECT_TRUE(c.on_audio());
+    EXPECT_EQ(c.frame_at(ms_to_units(1000), rate), std::llround(5.04 * rate));
+    // A stale reading (the audio clock moves a block at a time) moves
+    // nothing; a fresher one does, but not while a tone sounds.
+    c.observe(ms_to_units(1008), 5.0, true);
+    EXPECT_EQ(c.frame_at(ms_to_units(1000), rate), std::llround(5.04 * rate));
+    c.observe(ms_to_units(1010), 5.011, false);
+    EXPECT_EQ(c.frame_at(ms_to_units(1000), rate), std::llround(5.04 * rate));
+    c.observe(ms_to_units(1020), 5.02, true);
+    EXPECT_NEAR(c.frame_at(ms_to_units(1000), rate), 5.041 * rate, 1);
+    // Tick k of program time, to the frame.
+    const std::int64_t k = 1'000'000;   // about half an hour of ticks
+    EXPECT_NEAR(c.frame_at(SoundClock::tick_time(k), rate),
+                (4.001 + static_cast<double>(k) * 2048.0 / 1193180.0 + 0.04) * rate, 1);
     EXPECT_EQ(SoundClock::ticks_due(kUnitsPerSoundTick * 10 - 1), 9u);
     EXPECT_EQ(SoundClock::ticks_due(kUnitsPerSoundTick * 10), 10u);
-    // Tick k is heard at 2 s + k ticks + the lookahead, to the frame.
+}
+
+TEST(SoundClock, AStallOrANewContextPlacesTheFramesAgain) {
+    SoundClock c(0.04);
     const unsigned rate = 48000;
-    EXPECT_EQ(c.frame_at(0, rate), std::llround((2.0 + 0.04) * rate));
-    const std::int64_t k = 1'000'000;   // about half an hour of ticks
-    const double at = 2.04 + static_cast<double>(k) * 2048.0 / 1193180.0;
-    EXPECT_EQ(c.frame_at(SoundClock::tick_time(k), rate), std::llround(at * rate));
+    c.observe(0, 2.0, false);
+    // The audio clock stood still for 100 ms while a tone sounded: far
+    // more than drift, so the frames follow it at once.
+    c.observe(ms_to_units(500), 2.4, false);
+    EXPECT_EQ(c.frame_at(ms_to_units(500), rate), std::llround((2.4 + 0.04) * rate));
+    c.observe(ms_to_units(600), -1, true);   // suspended
+    EXPECT_FALSE(c.on_audio());
+    c.observe(ms_to_units(700), 0.5, false);   // a new context starts afresh
+    EXPECT_EQ(c.frame_at(ms_to_units(700), rate), std::llround((0.5 + 0.04) * rate));
 }
 
 namespace {
@@ -156,6 +202,39 @@ TEST(ScreenPainter, FirstPaintIsWholeThenOnlyWhatChanged) {
     EXPECT_EQ(recoloured.cells(), std::vector<int>{2 * kCols + 4});
     EXPECT_TRUE(recoloured.rows.empty());
     EXPECT_EQ(recoloured.ops[recoloured.ops.size() - kPaintStride + 1], static_cast<float>(kPcColours[14]));
+}
+
+TEST(ScreenPainter, AMovingBarMarksTheEntryItMovesTo) {
+    TextScreen s;
+    ScreenPainter p;
+    s.set_colours(7, 1);
+    for (int row = 3; row <= 6; ++row) {
+        s.move_cursor(row, 10);
+        s.write_text("entry " + std::to_string(row), false);
+    }
+    const auto bar = [&](int row, int fg, int bg) {
+        s.set_colours(fg, bg);
+        s.move_cursor(row, 10);
+        s.write_text("entry " + std::to_string(row), false);
+    };
+    bar(4, 0, 7);
+    paint(p, s);
+    // The bar from row 4 to row 5: the entry it reaches is marked, the one
+    // it leaves (now like its neighbours) is not; text is unchanged.
+    bar(4, 7, 1);
+    bar(5, 0, 7);
+    Painted moved = paint(p, s);
+    EXPECT_TRUE(moved.rows.empty());
+    ASSERT_EQ(p.marks().size(), 1u);
+    EXPECT_EQ(p.marks()[0].row, 5);
+    EXPECT_EQ(ScreenPainter::row_text(s, 5, p.marks()[0].from, p.marks()[0].to), "entry 5");
+    // A changed text is announced as a row, not as a mark.
+    bar(5, 7, 1);
+    s.set_colours(0, 7);
+    s.move_cursor(6, 10);
+    s.write_text("ENTRY 6", false);
+    paint(p, s);
+    EXPECT_TRUE(p.marks().empty());
 }
 
 TEST(ScreenPainter, FramesAsJoinedStrokesBlocksAsFills) {

@@ -6,9 +6,10 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
-const { CHROMIUM, SAMPLE_BOOK, headless, expectScreen, type } = require('./support');
+const { CHROMIUM, SAMPLE_BOOK, headless, mirror, expectScreen, type } = require('./support');
 
 const SITE = process.env.SITE_URL;
 const BOOK = path.join(__dirname, 'book');
@@ -121,12 +122,12 @@ test('the tone log matches the headless runner\'s for the same keys', async () =
     got = await page.evaluate(() => pcPage.tones);
   }
   assert.deepEqual(got.map((t) => t[1]), want.map((t) => t[1]), 'the same tones in the same order');
-  // Each tone sounds as long as headless has it, to the sound tick (the
+  // Each tone sounds as long as headless has it, to 1 ms (the
   // gaps between the notes are the user's).
   for (let i = 0; i + 1 < want.length; ++i) {
     if (want[i][1] === 0) continue;
     const length = (log) => log[i + 1][0] - log[i][0];
-    assert.ok(Math.abs(length(got) - length(want)) <= 1800,
+    assert.ok(Math.abs(length(got) - length(want)) <= 1000,
       `tone ${i} (${want[i][1]} Hz): ${length(got)} us on the page, ${length(want)} us headless`);
   }
   await page.close();
@@ -156,8 +157,11 @@ test('the notes sound through Web Audio at their pitch and length', async () => 
   });
   const note = tones.slice(before).find((t) => t[1] > 0);
   const end = tones.slice(before).find((t) => t[0] > note[0] && t[1] === 0);
-  const first = samples.findIndex((v) => Math.abs(v) > 0.01);
-  const last = samples.length - 1 - [...samples].reverse().findIndex((v) => Math.abs(v) > 0.01);
+  // The note from where it reaches half its loudness to where it falls
+  // below it: the synthesiser's ramps at its two ends take alike.
+  const half = Math.max(...samples.map(Math.abs)) / 2;
+  const first = samples.findIndex((v) => Math.abs(v) > half);
+  const last = samples.length - 1 - [...samples].reverse().findIndex((v) => Math.abs(v) > half);
   assert.ok(first >= 0, 'the note was heard');
   // The pitch from the whole periods between the first and last upward
   // zero crossings.
@@ -167,8 +171,241 @@ test('the notes sound through Web Audio at their pitch and length', async () => 
   const seconds = (last - first) / rate;
   assert.ok(Math.abs(hz - note[1]) / note[1] < 0.03, `heard ${hz.toFixed(1)} Hz for the ${note[1]} Hz note`);
   const lengthMs = (end[0] - note[0]) / 1000;
-  assert.ok(Math.abs(seconds * 1000 - lengthMs) < 6, `heard ${(seconds * 1000).toFixed(1)} ms of a ${lengthMs} ms note`);
+  assert.ok(Math.abs(seconds * 1000 - lengthMs) <= 1, `heard ${(seconds * 1000).toFixed(2)} ms of a ${lengthMs} ms note`);
+  assert.ok(await page.evaluate(() => pcPage.lateFrames) <= 48, 'the worklet played every change within 1 ms of its frame');
   await page.close();
+});
+
+// ---- timing ----------------------------------------------------------------
+
+// The page's tones from index `from` on, once `count` of them have come.
+async function tonesFrom(page, from, count, timeout = 15000) {
+  await page.waitForFunction(([f, n]) => pcPage.tones.length >= f + n, [from, count], { timeout });
+  return (await page.evaluate(() => pcPage.tones)).slice(from, from + count);
+}
+
+// Every tone of `got` starts and lasts as in `want` to 1 ms, counted from
+// the first of each.
+function sameTiming(got, want, what) {
+  assert.deepEqual(got.map((t) => t[1]), want.map((t) => t[1]), `${what}: the same tones in the same order`);
+  for (let i = 0; i < want.length; ++i) {
+    const at = got[i][0] - got[0][0], wanted = want[i][0] - want[0][0];
+    assert.ok(Math.abs(at - wanted) <= 1000, `${what}: tone ${i} (${want[i][1]} Hz) at ${at} us, headless ${wanted} us`);
+  }
+}
+
+// Starts audio with a click, so that the worklet plays what follows.
+async function withAudio(page) {
+  await page.click('#field');
+  await page.waitForFunction(() => pcPage.audio === 'running', null, { timeout: 5000 });
+}
+
+test('vermo\'s sweeps, clicks and autoscroll keep the headless runner\'s time', async () => {
+  const dir = { dir: SAMPLE_BOOK, sound: true };
+  const startUp = headless('vermo', '+1000', dir).tones;
+  const menu = headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0];
+  const page = await open('vermo');
+  sameTiming(await tonesFrom(page, 0, startUp.length), startUp, 'the start-up sweep');
+  await expectScreen(page, menu, 'vermo menu');
+  await withAudio(page);
+  // The chapter's sweep, then its key click.
+  const opened = headless('vermo', '+1000 Enter +1500', dir).tones.slice(startUp.length);
+  let from = await page.evaluate(() => pcPage.tones.length);
+  await type(page, ['Enter']);
+  sameTiming(await tonesFrom(page, from, opened.length), opened, 'the chapter-open sweep');
+  const clicked = headless('vermo', '+1000 Enter +1500 Down +500', dir).tones.slice(startUp.length + opened.length);
+  await page.waitForTimeout(300);
+  from = await page.evaluate(() => pcPage.tones.length);
+  await type(page, ['ArrowDown']);
+  sameTiming(await tonesFrom(page, from, clicked.length), clicked, 'the key click');
+  // Autoscroll at four speeds: a line starts with its click (300 Hz
+  // first), so the clicks' spacing is the lines' pace.
+  const speeds = [['9', 2000], ['8', 2000], ['6', 2000], ['3', 3700]];
+  const script = speeds.map(([d, ms]) => `shot "${d}" +${ms}`).join(' ') + ' shot';
+  const want = headless('vermo', '+1000 Enter +1500 Down +500 ' + script, dir);
+  const lineStarts = (tones, from, to) => tones.filter((t) => t[1] === 300 && t[0] >= from && t[0] < to).map((t) => t[0]);
+  const spacing = (starts) => starts.slice(1).map((t, i) => t - starts[i]);
+  const marks = [];
+  for (const [digit, ms] of speeds) {
+    marks.push(await page.evaluate(() => performance.now() * 1000));
+    await type(page, [digit]);
+    await page.waitForTimeout(ms);
+  }
+  marks.push(await page.evaluate(() => performance.now() * 1000));
+  await type(page, ['Escape']);
+  const got = await page.evaluate(() => pcPage.tones);
+  const origin = await page.evaluate(() => performance.timeOrigin);
+  for (let i = 0; i < speeds.length; ++i) {
+    const wanted = spacing(lineStarts(want.tones, want.times[i], want.times[i + 1])).slice(1);
+    const seen = spacing(lineStarts(got, marks[i], marks[i + 1])).slice(1);
+    const line = wanted[0];
+    assert.ok(wanted.every((x) => x === line), `headless keeps one pace at speed ${speeds[i][0]}`);
+    assert.ok(seen.length >= 1, `speed ${speeds[i][0]}: lines on the page`);
+    for (const x of seen) assert.ok(Math.abs(x - line) <= 1000, `speed ${speeds[i][0]}: a line took ${x} us, headless ${line} us`);
+    const mean = seen.reduce((a, b) => a + b, 0) / seen.length;
+    assert.ok(Math.abs(mean - line) / line <= 0.02, `speed ${speeds[i][0]}: ${(1e6 / mean).toFixed(2)} lines a second, headless ${(1e6 / line).toFixed(2)}`);
+  }
+  assert.ok(origin > 0);
+  assert.ok(await page.evaluate(() => pcPage.lateFrames) <= 48, 'the worklet played every change within 1 ms of its frame');
+  await page.close();
+});
+
+test('fretlark\'s Correct sweeps keep the headless runner\'s tones, with no gaps', async () => {
+  const steps = ['+8000', '"A" Enter +500', 'Space +500', 'Space +500', 'Space +500', 'Space +500', '"6" +4000',
+                 'Space +4000', 'Space +4000'];
+  const keysOf = { '"A" Enter': ['A', 'Enter'], Space: ['Space'], '"6"': ['6'] };
+  const script = steps.join(' ');
+  const before = headless('fretlark', script, { sound: true }).tones.length;
+  const want = headless('fretlark', script + ' "2" +4000', { sound: true }).tones.slice(before);
+  const page = await open('fretlark');
+  await withAudio(page);
+  for (let i = 0; i < steps.length; ++i) {
+    const shot = headless('fretlark', steps.slice(0, i + 1).join(' ') + ' shot')[0];
+    await expectScreen(page, shot, `fretlark step ${i + 1}`);
+    if (i + 1 < steps.length) await type(page, keysOf[steps[i + 1].replace(/ \+\d+$/, '')]);
+  }
+  const from = await page.evaluate(() => pcPage.tones.length);
+  await type(page, ['2']);
+  // The same tones, no silence headless lacks; each sweep's tones start
+  // and last as headless's.  (A sweep starts at the player's next tick,
+  // whose phase against the key is the browser's, as the PC's was.)
+  const got = await tonesFrom(page, from, want.length);
+  assert.deepEqual(got.map((t) => t[1]), want.map((t) => t[1]), 'the same tones, no other silences');
+  const sweeps = (log) => {
+    const out = [[]];
+    for (const t of log) { out[out.length - 1].push(t); if (t[1] === 0) out.push([]); }
+    return out.filter((s) => s.length > 1);
+  };
+  const [mine, theirs] = [sweeps(got), sweeps(want)];
+  assert.equal(mine.length, theirs.length);
+  mine.forEach((s, i) => sameTiming(s, theirs[i], `the Correct screen's sweep ${i + 1}`));
+  assert.ok(await page.evaluate(() => pcPage.lateFrames) <= 48, 'the worklet played every change within 1 ms of its frame');
+  await page.close();
+});
+
+// ---- screen readers ------------------------------------------------------------
+
+// The live region's text and the screen region's rows, as Chromium's
+// accessibility tree has them.
+async function spokenTree(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  await cdp.detach();
+  const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+  const prop = (n, name) => (n.properties || []).find((p) => p.name === name)?.value.value;
+  const text = (n) => n.role?.value === 'StaticText' ? n.name.value
+    : (n.childIds || []).map((id) => byId.get(id)).filter(Boolean).map(text).join('');
+  const live = nodes.filter((n) => prop(n, 'live') === 'polite' && prop(n, 'atomic') === true);
+  const region = nodes.find((n) => n.role?.value === 'region' && n.name?.value === 'The screen\'s text, row by row');
+  return {
+    live: live.length ? text(live[0]).trim() : null,
+    region: region && { live: prop(region, 'live'), focusable: prop(region, 'focusable'),
+                        rows: (region.childIds || []).map((id) => text(byId.get(id))) },
+  };
+}
+
+// Waits until the live region says something that `ok` accepts.
+async function expectSpoken(page, ok, what) {
+  let said = null;
+  for (const end = Date.now() + 5000; Date.now() < end;) {
+    said = (await spokenTree(page)).live;
+    if (said !== null && ok(said.replace(/\u00a0$/, ''))) return said;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`${what}: the screen reader hears ${JSON.stringify(said)}`);
+}
+
+test('a screen reader hears what a key changed, autoscroll\'s start and stop, and can read the whole screen', async () => {
+  const page = await open('vermo');
+  await expectScreen(page, headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0], 'vermo menu');
+  const plain = (row) => row.replace(/[\u2500-\u259f]/g, ' ').replace(/\s+/g, ' ').trim();
+  // The whole screen: a focusable region of 25 rows, not live.
+  const { region } = await spokenTree(page);
+  assert.ok(region, 'the screen region is in the tree');
+  assert.equal(region.live, undefined);
+  assert.equal(region.focusable, true);
+  assert.deepEqual(region.rows.map(plain), (await mirror(page)).split('\n').slice(0, 25).map(plain));
+  // The menu's bar moves: its new entry.
+  await type(page, ['ArrowDown']);
+  await expectSpoken(page, (s) => s === 'A guide to the reader\'s keys', 'the bar moved');
+  // A line down in a chapter: the new line.
+  const moved = headless('vermo', '+1000 Down +500 Enter +1500 Down +500 shot', { dir: SAMPLE_BOOK })[0].split('\n');
+  await type(page, ['Enter']);
+  await expectSpoken(page, (s) => s.startsWith('A GUIDE TO THE READER'), 'the chapter opened');
+  await type(page, ['ArrowDown']);
+  await expectSpoken(page, (s) => s === plain(moved[23]), 'a line down');
+  // A search: its prompt, then what it found.
+  await type(page, ['s']);
+  await expectSpoken(page, (s) => s === 'What are you looking for?', 'the search\'s prompt');
+  await page.keyboard.type('nothing like this');
+  await type(page, ['Enter']);
+  await expectSpoken(page, (s) => s.startsWith('Nothing found.'), 'the search\'s result');
+  await type(page, ['Space']);
+  // Autoscroll: its start, then nothing until it stops.
+  await page.waitForTimeout(1000);
+  const from = await page.evaluate(() => pcPage.announcements.length);
+  await type(page, ['Home', '8']);
+  await expectSpoken(page, (s) => s === 'The screen moves on by itself', 'autoscroll\'s start');
+  await page.waitForTimeout(2000);
+  await type(page, ['Space']);
+  await expectSpoken(page, (s) => s.startsWith('Stopped'), 'autoscroll\'s stop');
+  const said = (await page.evaluate(() => pcPage.announcements)).slice(from);
+  assert.deepEqual(said.map(([, s]) => s.split('.')[0]), ['The screen moves on by itself', 'Stopped'],
+    'while it scrolls, nothing else');
+  const all = await page.evaluate(() => pcPage.announcements.map(([t]) => t));
+  const gaps = all.slice(1).map((t, i) => Math.round(t - all[i]));
+  assert.ok(gaps.every((g) => g >= 395), `announcements 0.4 s apart at least: ${gaps} ms`);
+  await page.close();
+});
+
+// ---- the canvas --------------------------------------------------------------
+
+test('frames are continuous lines of one colour at every scale', async () => {
+  // [device pixel ratio, window width, device pixels per canvas pixel]:
+  // whole numbers where they fill the window, else the fraction that does.
+  // (null: a fraction the window's height sets.)
+  const cases = [[1, 800, 1], [2, 800, 2], [1.5, 736, 1.5], [1.25, 1280, null], [3, 500, 2]];
+  const menu = headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0];
+  for (const [dpr, width, want] of cases) {
+    const context = await browser.newContext({ deviceScaleFactor: dpr, viewport: { width, height: 720 } });
+    const page = await context.newPage();
+    await page.goto(SITE + '#vermo');
+    await expectScreen(page, menu, 'vermo menu');
+    await page.waitForTimeout(100);
+    // The title box's top (row 3, columns 6-36: a double line) and its
+    // left side (rows 4-9, column 5): every device pixel column across
+    // the top, and every row down the side, is the same, of the frame's
+    // green and the box's blue alone.
+    const got = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const s = canvas.width / 736, px = (v) => Math.round(v * s);
+      const image = (x0, y0, x1, y1) => {
+        const d = canvas.getContext('2d').getImageData(px(x0), px(y0), px(x1) - px(x0), px(y1) - px(y0));
+        const at = (x, y) => { const i = 4 * (y * d.width + x); return (d.data[i] << 16) | (d.data[i + 1] << 8) | d.data[i + 2]; };
+        return { w: d.width, h: d.height, at };
+      };
+      const strip = (img, across) => {
+        const lines = [];
+        for (let i = 0; i < (across ? img.w : img.h); ++i) {
+          const line = [];
+          for (let j = 0; j < (across ? img.h : img.w); ++j) line.push(across ? img.at(i, j) : img.at(j, i));
+          lines.push(line.join(','));
+        }
+        return lines;
+      };
+      return { s, top: strip(image(8 + 5 * 9, 8 + 2 * 16, 8 + 36 * 9, 8 + 3 * 16), true),
+               side: strip(image(8 + 4 * 9, 8 + 3 * 16, 8 + 5 * 9, 8 + 9 * 16), false) };
+    });
+    const what = `device pixel ratio ${dpr}, window ${width}`;
+    if (want !== null) assert.ok(Math.abs(got.s - want) < 0.01, `${what}: ${got.s} device pixels a canvas pixel`);
+    for (const [name, lines] of [['top', got.top], ['side', got.side]]) {
+      const odd = lines.findIndex((l) => l !== lines[0]);
+      assert.equal(odd, -1, `${what}: the box's ${name} differs at device pixel ${odd} of ${lines.length}`);
+      const colours = new Set(lines[0].split(',').map(Number));
+      assert.deepEqual([...colours].sort((x, y) => x - y), [0x0000aa, 0x55ff55], `${what}: the box's ${name} in two colours`);
+    }
+    await context.close();
+  }
 });
 
 // ---- files and printing ----------------------------------------------------
@@ -222,13 +459,35 @@ async function busyShare(page, seconds) {
 }
 
 test('a program waiting for a key uses next to no CPU', async () => {
-  // vermo's menu waits in a key read; melodeck's question polls.
+  // vermo's menu waits in a key read; melodeck's question polls, which
+  // after a quiet second waits for a key alone as a key read does.
   for (const [program, keys] of [['vermo', '+1000 shot'], ['melodeck', 'shot']]) {
     const page = await open(program);
     await expectScreen(page, headless(program, keys, { dir: SAMPLE_BOOK })[0], program + ' at its wait');
     await page.waitForTimeout(1500);   // past the busy second after the last change
     const share = await busyShare(page, 3);
-    assert.ok(share < 0.03, `${program}: the main thread was busy ${(share * 100).toFixed(2)}% of the time`);
+    assert.ok(share < 0.0025, `${program}: the main thread was busy ${(share * 100).toFixed(2)}% of the time`);
     await page.close();
+  }
+});
+
+// ---- the server -------------------------------------------------------------
+
+test('./run web\'s server sends the files compressed and refuses a bad PORT', async () => {
+  const page = await browser.newPage();
+  const encodings = {};
+  page.on('response', async (r) => { encodings[new URL(r.url()).pathname] = (await r.allHeaders())['content-encoding']; });
+  await page.goto(SITE + '#melodeck');
+  await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck over gzip');
+  for (const file of ['/', '/page.js', '/programs.js', '/programs.wasm']) assert.equal(encodings[file], 'gzip', file);
+  await page.close();
+  const web = path.join(__dirname, '..', '..', 'tools', 'web.sh');
+  for (const port of ['abc', '99999', '0', '-1']) {
+    let failure = null;
+    try {
+      execFileSync(web, ['serve'], { env: { ...process.env, PORT: port }, stdio: 'pipe', timeout: 10000 });
+    } catch (e) { failure = e; }
+    assert.equal(failure && failure.status, 2, `PORT=${port}`);
+    assert.match(failure.stderr.toString(), /PORT must be a number from 1 to 65535/);
   }
 });

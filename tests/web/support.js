@@ -13,7 +13,8 @@ const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const SAMPLE_BOOK = path.join(__dirname, '..', '..', 'examples', 'book');
 
 // A headless run of `program` with `keys`: its screens (its `shot`s, then
-// the last one), and with `sound` its tone log as [microseconds, hz].
+// the last one), and with `sound` its tone log as [microseconds, hz] and
+// the shots' moments in microseconds.
 function headless(program, keys, { dir, sound = false } = {}) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
   const args = [program, '--keys', keys, '--screen', path.join(tmp, 'screen'), '--sound', path.join(tmp, 'sound'),
@@ -27,7 +28,8 @@ function headless(program, keys, { dir, sound = false } = {}) {
   const read = (name) => fs.readFileSync(path.join(tmp, name), name === 'printer' ? 'latin1' : 'utf8');
   const shots = read('screen').split(/^=== shot \d+ at \d+ ms\n/m).slice(1);
   const log = read('sound').trim();
-  const result = { shots, printer: read('printer'), tones: log ? log.split('\n').map((l) => l.split(' ').map(Number)) : [] };
+  const times = [...read('screen').matchAll(/^=== shot \d+ at (\d+) ms$/gm)].map((m) => Number(m[1]) * 1000);
+  const result = { shots, times, printer: read('printer'), tones: log ? log.split('\n').map((l) => l.split(' ').map(Number)) : [] };
   fs.rmSync(tmp, { recursive: true });
   return sound ? result : shots;
 }
