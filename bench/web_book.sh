@@ -5,11 +5,9 @@
 # written once to BOOK_DIR (default /tmp/vermo-long-book).
 set -u -o pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-"$ROOT/tools/web.sh" build || exit 1
 cmake --build "$ROOT/build" --target headless -j6 >/dev/null || exit 1
 . "$ROOT/tools/web_serve.sh"
-need_playwright || exit 1
-serve_site "$ROOT/build-web/site" || exit 1
+serve_built_page || exit 1
 echo "== vermo on a long chapter: the web page (chromium $(chromium --version 2>/dev/null | awk '{print $2}')) and the native build"
 SITE_URL=$SITE_URL HEADLESS=$ROOT/build/bin/headless BOOK_DIR=${BOOK_DIR:-/tmp/vermo-long-book} \
     RUNS=${1:-3} node "$ROOT/bench/web_book.js"

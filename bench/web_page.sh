@@ -5,11 +5,9 @@
 # (bench_idle_cost) and its sound timing (bench_sound_timing) beside them.
 set -u -o pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-"$ROOT/tools/web.sh" build || exit 1
 cmake --build "$ROOT/build" --target headless -j6 >/dev/null || exit 1
 . "$ROOT/tools/web_serve.sh"
-need_playwright || exit 1
-serve_site "$ROOT/build-web/site" || exit 1
+serve_built_page || exit 1
 echo "== the web page (chromium $(chromium --version 2>/dev/null | awk '{print $2}'))"
 SITE_DIR=$ROOT/build-web/site SITE_URL=$SITE_URL HEADLESS=$ROOT/build/bin/headless \
     RUNS=${1:-5} node "$ROOT/bench/web_page.js" || exit 1

@@ -3,10 +3,8 @@
 # docs/pictures/web.png: vermo's chapter menu in chromium, 1280 x 720.
 set -u -o pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-"$ROOT/tools/web.sh" build || exit 1
 . "$ROOT/tools/web_serve.sh"
-need_playwright || exit 1
-serve_site "$ROOT/build-web/site" || exit 1
+serve_built_page || exit 1
 URL="${SITE_URL}#vermo" OUT="$ROOT/docs/pictures/web.png" PW="$ROOT/tests/web/node_modules/playwright-core" node -e '
 const { chromium } = require(process.env.PW);
 (async () => {

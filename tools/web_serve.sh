@@ -1,5 +1,5 @@
 # Sourced by the scripts that drive the web page in chromium (tests/web/run.sh,
-# bench/web_page.sh, tools/web_picture.sh).
+# bench/web_page.sh, bench/web_book.sh, tools/web_picture.sh).
 # need_playwright: playwright-core in tests/web/node_modules, installed from
 # its lock file when missing or older (no browser is downloaded: Debian's
 # chromium runs the page).  False, with a message, when it cannot be.
@@ -26,4 +26,12 @@ serve_site() {
     read -r -t 10 SITE_URL <"$fifo"
     rm -f "$fifo"
     [[ ${SITE_URL:-} == http://* ]]
+}
+
+# serve_built_page: the web page built (tools/web.sh) and served from
+# build-web/site, with playwright-core at hand; sets SITE_URL.
+serve_built_page() {
+    "$ROOT/tools/web.sh" build || return 1
+    need_playwright || return 1
+    serve_site "$ROOT/build-web/site"
 }

@@ -11,16 +11,14 @@
 
 #include "console/posix/printer.h"
 #include "console/keys/key_decoder.h"
-#include "console/platform/platform.h"
-#include "console/platform/poll_pause.h"
-#include "console/screen/drawn_cells.h"
+#include "console/platform/blocking_platform.h"
 #include "console/screen/text_screen.h"
 
 namespace con {
 
 class TermWriter;
 
-class TerminalPlatform final : public Platform {
+class TerminalPlatform final : public BlockingPlatform {
 public:
     TerminalPlatform();
     ~TerminalPlatform() override;
@@ -33,10 +31,6 @@ public:
     bool start(const char* program_name, CtrlC ctrl_c);
 
     Time now() override;
-    bool user_turn() override;
-    void take_arrived_keys() override;
-    void empty_key_check() override;
-    void pass_time(Time until, bool wake_on_key) override;
     std::string directory() override { return directory_; }
     void set_directory(std::string folder) { directory_ = std::move(folder); }
     bool printer_open() override;
@@ -50,32 +44,28 @@ public:
 private:
     void print_last_screen();
     void print_parting_line();
-    // Ctrl-C as an end: at once, as SIGINT would, with no last screen.
-    [[noreturn]] void interrupt();
+    // As SIGINT would end the program.
+    [[noreturn]] void interrupt() override;
     // The terminal is wide enough for the last screen's rows.
     bool wide_enough() const;
     enum class Colours { None, Eight, Sixteen };
 
-    void update_terminal();
+    void update_host() override;
     // After a resize or a resume: the terminal set up again and drawn
     // whole.  True when there was either.
-    bool catch_up_with_host();
-    void hold_while_small();
+    bool catch_up_with_host() override;
     void apply_size();
     // Paints the border; for a full redraw, blanks the whole screen first.
     void paint_border(bool whole_screen);
     void paint_cell(int index, const Cell& cell, bool blink_shown);
-    void paint_small_message();
-    // Reads what the terminal sent without waiting; true when a key arrived.
-    bool read_input();
-    // Settles a lone Esc whose wait is over; true when it gave a key.
-    bool expire_keys();
-    void push_keys();
-    // Waits at most `wait` (kForever: no limit) for input or a signal;
-    // true when input came.
-    bool wait_input(Time wait);
-    // How long an empty key check or poll waits for a key.
-    Time poll_pause(Time now) const;
+    void paint_small_message() override;
+    // Reads what the terminal sent; the decoder's keys go to keys_in_.
+    bool read_input() override;
+    // Settles a lone Esc whose wait is over.
+    bool expire_keys() override;
+    std::optional<Time> key_deadline() const override { return decoder_.deadline(); }
+    // The wait ends on input or a signal (the self-pipe).
+    bool wait_input(Time wait) override;
     void restore();
     // What a signal writes to put the terminal back: CAN first (it ends any
     // sequence that the interrupted drawing left half-written), the whole
@@ -87,7 +77,6 @@ private:
     std::string directory_ = ".";   // where the program's files are looked up
     bool started_ = false;
     bool restored_ = false;
-    bool ctrl_c_ends_ = true;
     const char* program_name_ = "";
     bool alternate_screen_ = true;     // the terminal keeps its own screen apart
     Time epoch_ = 0;
@@ -97,22 +86,13 @@ private:
     std::string resume_;               // back into program mode after a stop
     Colours colours_ = Colours::None;
     bool border_pairs_ = false;        // the border may take bright colours
-    int rows_ = 0, cols_ = 0;          // terminal size
-    int top_ = 0, left_ = 0;           // where the 80x25 field starts
-    bool small_ = false;
-    bool full_redraw_ = true;
-    DrawnCells drawn_;
     std::uint64_t drawn_generation_ = 0;
     int drawn_border_ = -1;
     int cursor_row_ = 0, cursor_col_ = 0;
 
-    Time quiet_since_ = 0;             // the last key or change of the screen
-    PollPacing pacing_;
     bool show_last_screen_ = false;    // the program ended itself
 
     KeyDecoder decoder_;
-    std::vector<KeyCode> decoded_;
-    std::vector<bool> decoded_pasted_;   // per decoded key: it came in a paste
 
     HostPrinter printer_;
 };

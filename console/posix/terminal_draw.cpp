@@ -24,12 +24,7 @@ void TerminalPlatform::apply_size() {
         // Curses keeps the size too: endwin leaves the cursor on the last row.
         if (ws.ws_row != LINES || ws.ws_col != COLS) resize_term(ws.ws_row, ws.ws_col);
     }
-    rows_ = LINES;
-    cols_ = COLS;
-    small_ = rows_ < kRows || cols_ < kCols;
-    top_ = small_ ? 0 : (rows_ - kRows) / 2;
-    left_ = small_ ? 0 : (cols_ - kCols) / 2;
-    full_redraw_ = true;
+    set_window_size(COLS, LINES);
     // The terminal may have reflowed whatever it showed: nothing is known.
     out_->resize(rows_, cols_);
     prepare_reset(out_->region_reset());
@@ -101,34 +96,12 @@ void TerminalPlatform::paint_border(bool whole_screen) {
 
 void TerminalPlatform::paint_small_message() {
     out_->clear({});
-    const std::vector<std::string> texts = small_window_message("terminal", cols_, rows_);
-    int row = std::max(0, (rows_ - static_cast<int>(texts.size())) / 2);
-    for (const std::string& text : texts) {
-        int len = static_cast<int>(text.size());
-        int col = std::max(0, (cols_ - len) / 2);
-        for (int i = 0; i < len && col + i < cols_; ++i)
-            out_->put(row, col + i, static_cast<unsigned char>(text[static_cast<std::size_t>(i)]), {});
-        ++row;
-    }
+    const std::vector<MessageLine> message = small_window_message("terminal", cols_, rows_);
+    for (const MessageLine& line : message)
+        for (std::size_t i = 0; i < line.text.size(); ++i)
+            out_->put(line.row, line.col + static_cast<int>(i), static_cast<unsigned char>(line.text[i]), {});
     out_->want_cursor(false);
-    out_->flush(std::min(row - 1, rows_ - 1), 0);
-}
-
-void TerminalPlatform::hold_while_small() {
-    // The program is held while its screen cannot be shown; keys typed
-    // meanwhile are dropped (push_keys), but Ctrl-C lets the user out.
-    bool shown = false;
-    while (small_) {
-        if (!shown) {
-            paint_small_message();
-            shown = true;
-        }
-        wait_input(kUnitsPerSecond);
-        if (catch_up_with_host()) shown = false;
-        read_input();
-        push_keys();
-    }
-    full_redraw_ = true;
+    out_->flush(std::min(message.back().row, rows_ - 1), 0);
 }
 
 bool TerminalPlatform::catch_up_with_host() {
@@ -143,7 +116,7 @@ bool TerminalPlatform::catch_up_with_host() {
     return true;
 }
 
-void TerminalPlatform::update_terminal() {
+void TerminalPlatform::update_host() {
     catch_up_with_host();
     if (small_) hold_while_small();
 

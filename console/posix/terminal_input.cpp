@@ -1,6 +1,6 @@
 // The terminal platform's keys and waits: bytes read from standard input
-// and decoded into the key buffer, and every wait of the program spent
-// blocked in ppoll() until a key, a signal, a blink or its time.
+// and decoded, and the waits spent blocked in ppoll() until a key or a
+// signal or their time.
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -12,9 +12,6 @@
 #include "console/console.h"
 #include "console/posix/terminal.h"
 #include "console/posix/terminal_signals.h"
-#include "console/platform/console_state.h"
-#include "console/platform/poll_pause.h"
-#include "console/sound/host.h"
 
 namespace con {
 namespace {
@@ -24,8 +21,8 @@ constexpr Time kSecond = kUnitsPerSecond;
 }  // namespace
 
 bool TerminalPlatform::read_input() {
-    decoded_.clear();
-    decoded_pasted_.clear();
+    keys_in_.clear();
+    keys_pasted_.clear();
     char buf[512];
     for (;;) {
         pollfd pfd {STDIN_FILENO, POLLIN, 0};
@@ -39,39 +36,21 @@ bool TerminalPlatform::read_input() {
                 // The terminal has gone: nobody can see or type any more.
                 end_program(128 + SIGHUP);
             }
-            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)), now(), decoded_, &decoded_pasted_);
+            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)), now(), keys_in_, &keys_pasted_);
             if (static_cast<std::size_t>(got) < sizeof buf) break;
         } else {
             break;
         }
     }
-    decoder_.expire(now(), decoded_, &decoded_pasted_);
-    return !decoded_.empty();
+    decoder_.expire(now(), keys_in_, &keys_pasted_);
+    return !keys_in_.empty();
 }
 
 bool TerminalPlatform::expire_keys() {
-    decoded_.clear();
-    decoded_pasted_.clear();
-    decoder_.expire(now(), decoded_, &decoded_pasted_);
-    return !decoded_.empty();
-}
-
-void TerminalPlatform::push_keys() {
-    // A typed Ctrl-C ends the programs that do not use it as a key, as it
-    // ends other terminal programs, and any program while it cannot be seen.
-    for (std::size_t i = 0; i < decoded_.size(); ++i)
-        if (decoded_[i].is(3) && !decoded_pasted_[i] && (ctrl_c_ends_ || small_)) interrupt();
-    // Keys typed at the message for a small terminal would act unseen.
-    if (small_) {
-        decoded_.clear();
-        decoded_pasted_.clear();
-    }
-    if (!decoded_.empty()) quiet_since_ = now();
-    // Keys beyond the buffer's room are dropped there, as the PC dropped
-    // what came while its buffer was full.
-    for (std::size_t i = 0; i < decoded_.size(); ++i) keys().push(decoded_[i], decoded_pasted_[i]);
-    decoded_.clear();
-    decoded_pasted_.clear();
+    keys_in_.clear();
+    keys_pasted_.clear();
+    decoder_.expire(now(), keys_in_, &keys_pasted_);
+    return !keys_in_.empty();
 }
 
 bool TerminalPlatform::wait_input(Time wait) {
@@ -88,64 +67,6 @@ bool TerminalPlatform::wait_input(Time wait) {
         }
     }
     return n > 0 && (fds[0].revents != 0);
-}
-
-bool TerminalPlatform::user_turn() {
-    update_terminal();
-    bool got = read_input();
-    push_keys();
-    return got;
-}
-
-void TerminalPlatform::take_arrived_keys() {
-    // The screen is brought up to date as at a key check: a program that
-    // discards keys between long stretches of work shows what it is doing.
-    user_turn();
-}
-
-// A key check returns at once; a loop of nothing but checks waits a little
-// at each (PollPacing).
-void TerminalPlatform::empty_key_check() {
-    if (pacing_.check_should_wait(now())) {
-        if (wait_input(poll_pause(now()))) {
-            read_input();
-            push_keys();
-        } else if (expire_keys()) {
-            push_keys();
-        }
-    }
-    pacing_.check_over(now());
-}
-
-Time TerminalPlatform::poll_pause(Time now) const {
-    return empty_poll_pause(now, quiet_since_, sound_host::sounding());
-}
-
-void TerminalPlatform::pass_time(Time until, bool wake_on_key) {
-    pacing_.waiting();
-    update_terminal();
-    Time t = now();
-    // An empty poll's pause: long enough that a program polling for keys
-    // costs next to nothing, and a key still ends it at once.
-    if (wake_on_key && until <= t + kUnitsPerMs) {
-        until = pacing_.empty_poll_end(t, poll_pause(t));
-    } else {
-        pacing_.kept_time();
-    }
-    // Nothing wakes the program but what it waits for and what must be
-    // shown or settled meanwhile: a key, a signal, a blink, a pending Esc.
-    while (t < until) {
-        Time wake = until;
-        if (auto d = decoder_.deadline()) wake = std::min(wake, std::max(*d, t));
-        if (drawn_.blinking() > 0) wake = std::min(wake, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
-        bool input = wait_input(wake == kForever ? kForever : wake - t);
-        bool got = input ? read_input() : expire_keys();
-        push_keys();
-        if (got && wake_on_key) return;
-        if (g_resized || g_resumed || drawn_.flipped(blink_shown_at(now())))
-            update_terminal();
-        t = now();
-    }
 }
 
 }  // namespace con

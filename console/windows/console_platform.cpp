@@ -96,7 +96,7 @@ bool ConsolePlatform::start(const char* program_name, CtrlC ctrl_c) {
         if (ConsolePlatform* p = g_active.load()) p->leave();
     });
     SetConsoleActiveScreenBuffer(out_);
-    check_size();
+    catch_up_with_host();
     return true;
 }
 
@@ -188,7 +188,7 @@ Time ConsolePlatform::now() {
 
 // ---- the screen ---------------------------------------------------------------
 
-bool ConsolePlatform::check_size() {
+bool ConsolePlatform::catch_up_with_host() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(out_, &info)) return false;
     const int cols = info.srWindow.Right - info.srWindow.Left + 1;
@@ -200,12 +200,7 @@ bool ConsolePlatform::check_size() {
     SMALL_RECT window{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(rows - 1)};
     SetConsoleWindowInfo(out_, TRUE, &window);
     SetConsoleScreenBufferSize(out_, {static_cast<SHORT>(cols), static_cast<SHORT>(rows)});
-    cols_ = cols;
-    rows_ = rows;
-    small_ = cols_ < kCols || rows_ < kRows;
-    top_ = small_ ? 0 : (rows_ - kRows) / 2;
-    left_ = small_ ? 0 : (cols_ - kCols) / 2;
-    full_redraw_ = true;
+    set_window_size(cols, rows);
     return true;
 }
 
@@ -223,36 +218,14 @@ void ConsolePlatform::paint_small_message() {
     const DWORD n = static_cast<DWORD>(rows_) * static_cast<DWORD>(cols_);
     FillConsoleOutputCharacterW(out_, L' ', n, {0, 0}, &done);
     FillConsoleOutputAttribute(out_, 0x07, n, {0, 0}, &done);
-    const std::vector<std::string> texts = small_window_message("window", cols_, rows_);
-    int row = std::max(0, (rows_ - static_cast<int>(texts.size())) / 2);
-    for (const std::string& text : texts) {
-        const std::wstring wide(text.begin(), text.end());
-        const int len = std::min(static_cast<int>(wide.size()), cols_);
-        const int col = std::max(0, (cols_ - len) / 2);
-        WriteConsoleOutputCharacterW(out_, wide.data(), static_cast<DWORD>(len),
-                                     {static_cast<SHORT>(col), static_cast<SHORT>(row)}, &done);
-        ++row;
+    for (const MessageLine& line : small_window_message("window", cols_, rows_)) {
+        const std::wstring wide(line.text.begin(), line.text.end());
+        WriteConsoleOutputCharacterW(out_, wide.data(), static_cast<DWORD>(wide.size()),
+                                     {static_cast<SHORT>(line.col), static_cast<SHORT>(line.row)}, &done);
     }
     CONSOLE_CURSOR_INFO hidden{25, FALSE};
     SetConsoleCursorInfo(out_, &hidden);
     cursor_shown_ = -1;
-}
-
-void ConsolePlatform::hold_while_small() {
-    // The program is held while its screen cannot be shown; keys typed
-    // meanwhile are dropped, but Ctrl-C lets the user out.
-    bool shown = false;
-    while (small_) {
-        if (!shown) {
-            paint_small_message();
-            shown = true;
-        }
-        wait_input(kUnitsPerSecond);
-        if (check_size()) shown = false;
-        read_input();
-        push_keys();
-    }
-    full_redraw_ = true;
 }
 
 void ConsolePlatform::write_span(int row, int col0, int col1) {
@@ -276,8 +249,8 @@ void ConsolePlatform::show_cursor() {
     cursor_col_ = col;
 }
 
-void ConsolePlatform::update_console() {
-    check_size();
+void ConsolePlatform::update_host() {
+    catch_up_with_host();
     if (small_) hold_while_small();
     const TextScreen& s = screen();
     const bool phase = blink_shown_at(now());
@@ -338,18 +311,6 @@ bool ConsolePlatform::read_input() {
     return !keys_in_.empty();
 }
 
-void ConsolePlatform::push_keys() {
-    // A typed Ctrl-C ends the programs that do not use it as a key, and any
-    // program while it cannot be seen, as on the terminal.
-    for (std::size_t i = 0; i < keys_in_.size(); ++i)
-        if (keys_in_[i].is(3) && !keys_pasted_[i] && (ctrl_c_ends_ || small_)) end_at_once(130);
-    if (small_) keys_in_.clear();
-    if (!keys_in_.empty()) quiet_since_ = now();
-    for (std::size_t i = 0; i < keys_in_.size(); ++i) keys().push(keys_in_[i], keys_pasted_[i]);
-    keys_in_.clear();
-    keys_pasted_.clear();
-}
-
 bool ConsolePlatform::wait_input(Time wait) {
     const HANDLE handles[2] = {in_, g_wake};
     // Rounded up: waking a little early would only cost another round.
@@ -358,48 +319,6 @@ bool ConsolePlatform::wait_input(Time wait) {
     const DWORD r = WaitForMultipleObjects(g_wake ? 2 : 1, handles, FALSE, ms);
     if (const int code = g_control_code.load()) end_at_once(code);
     return r == WAIT_OBJECT_0;
-}
-
-bool ConsolePlatform::user_turn() {
-    update_console();
-    const bool got = read_input();
-    push_keys();
-    return got;
-}
-
-void ConsolePlatform::empty_key_check() {
-    if (pacing_.check_should_wait(now()) && wait_input(poll_pause(now()))) {
-        read_input();
-        push_keys();
-    }
-    pacing_.check_over(now());
-}
-
-Time ConsolePlatform::poll_pause(Time now) const {
-    return empty_poll_pause(now, quiet_since_, sound_host::sounding());
-}
-
-void ConsolePlatform::pass_time(Time until, bool wake_on_key) {
-    pacing_.waiting();
-    update_console();
-    Time t = now();
-    if (wake_on_key && until <= t + kUnitsPerMs) {
-        until = pacing_.empty_poll_end(t, poll_pause(t));
-    } else {
-        pacing_.kept_time();
-    }
-    // Nothing wakes the program but what it waits for and what must be
-    // shown meanwhile: a key, a control event, a blink, a resize.
-    while (t < until) {
-        Time wake = until;
-        if (drawn_.blinking() > 0) wake = std::min(wake, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
-        const bool input = wait_input(wake == kForever ? kForever : wake - t);
-        const bool got = input && read_input();
-        push_keys();
-        if (got && wake_on_key) return;
-        update_console();
-        t = now();
-    }
 }
 
 }  // namespace con::windows

@@ -9,6 +9,7 @@ BIN_DIR=$(cd "${1:?usage: melodeck_sound.sh BIN_DIR}" 2>/dev/null && pwd)
 PROG="$BIN_DIR/melodeck"
 SESSION=melodeck-sound
 . "$(dirname "$0")/lib/session.sh"
+. "$(dirname "$0")/lib/melodeck_notes.sh"
 [ -x "$PROG" ] || fail "no $PROG"
 [ -x "$BIN_DIR/headless" ] && [ -x "$BIN_DIR/pcm_tones" ] || fail "no headless or pcm_tones in $BIN_DIR"
 ldd "$PROG" | grep -q libasound || { echo "melodeck is built without ALSA: skipped"; exit 77; }
@@ -19,21 +20,9 @@ cat >"$WORK/.asoundrc" <<CONF
 pcm.!default { type file; slave.pcm "null"; file "$WORK/OUT"; format "raw" }
 CONF
 start_session 100 30 "$WORK" "HOME=$WORK XDG_CONFIG_HOME=$WORK $PROG"
-wait_for "Do you Want Instructions ? (Y/N)" 5
-T send-keys -t "$SESSION" n
-wait_for "Q = Quit" 5
-sleep 1
-for note in 3 5; do
-    T send-keys -t "$SESSION" "$note"
-    sleep 1
-done
-T send-keys -t "$SESSION" Q
+play_notes 5
 wait_for "EXITED 0" 5
 [ -s "$WORK/OUT" ] || fail "nothing reached the device"
 
-"$BIN_DIR/headless" melodeck --keys '"n" +1000 "3" +1000 "5" +1000 "Q"' --sound "$WORK/tones" >/dev/null ||
-    fail "headless run failed"
-# The start-up tune and the two notes, each with its silence after it.
-[ "$(awk '$2 > 0' "$WORK/tones" | wc -l)" -ge 5 ] || { cat "$WORK/tones"; fail "tone log too short"; }
-"$BIN_DIR/pcm_tones" "$WORK/OUT" "$WORK/tones" || fail "the device got other tones than the log"
+check_tones "$BIN_DIR" "$WORK/OUT" "$WORK"
 exit 0

@@ -10,11 +10,9 @@ BIN_DIR=$(cd "${1:?usage: suspend.sh BIN_DIR}" && pwd) || exit 1
 BOOK="$(cd "$(dirname "$0")/../../examples/book" && pwd)"
 SESSION=suspend-e2e
 . "$(dirname "$0")/lib/session.sh"
-for p in fretlark melodeck vermo; do [ -x "$BIN_DIR/$p" ] || fail "no $BIN_DIR/$p"; done
+need_programs "$BIN_DIR"
 
-command -v perl >/dev/null || { echo "no perl: skipped"; exit 77; }
-# Every cell with its colours.
-colours() { T capture-pane -p -e -t "$SESSION" | cells_of; }
+need_perl
 program_pid() {
     local shell
     shell=$(T display -p -t "$SESSION" '#{pane_pid}')

@@ -8,12 +8,11 @@ BIN_DIR=$(cd "${1:?usage: terminal_types.sh BIN_DIR [TERM PROGRAM]}" && pwd) || 
 BOOK="$(cd "$(dirname "$0")/../../examples/book" && pwd)"
 SESSION=types-e2e
 . "$(dirname "$0")/lib/session.sh"
-for p in fretlark melodeck vermo; do [ -x "$BIN_DIR/$p" ] || fail "no $BIN_DIR/$p"; done
-command -v perl >/dev/null || { echo "no perl: skipped"; exit 77; }
+need_programs "$BIN_DIR"
+need_perl
 LOGS=$(mktemp -d) || exit 1
 trap 'cleanup; rm -rf "$LOGS"' EXIT
 
-colours() { T capture-pane -p -e -t "$SESSION" | cells_of; }
 # How the letters of the row that shows TEXT look, without the letters.
 looks() {
     local n

@@ -10,10 +10,9 @@ PROG="$(cd "$BIN_DIR" 2>/dev/null && pwd)/vermo"
 BOOK="$(cd "$(dirname "$0")/../../examples/book" && pwd)"
 SESSION=vermo-e2e
 . "$(dirname "$0")/lib/session.sh"
+. "$(dirname "$0")/lib/vermo_keys.sh"
 [ -x "$PROG" ] || fail "no $PROG"
 [ -f "$BOOK/BOOK.CFG" ] || fail "no sample book at $BOOK"
-
-key() { T send-keys -t "$SESSION" "$@"; sleep 0.3; }
 
 # The print spooler: a stand-in on the PATH that keeps its input.
 WORK=$(mktemp -d)
@@ -51,12 +50,7 @@ key Home
 wait_for "THE HARBOUR ALMANAC" 5
 
 # A search that finds its one match far into the chapter, then nothing more.
-key S
-wait_for "What are you looking for?" 5
-T send-keys -t "$SESSION" -l "(day 365)"
-key Enter
-wait_for "Press [Enter] to continue search. Press any other key to cancel." 5
-screen | grep -qF "Thursday 31 December (day 365)" || fail "the match is not shown"
+search_for "(day 365)" "Thursday 31 December (day 365)"
 key Enter
 wait_for "Nothing found." 5
 key Space

@@ -13,12 +13,12 @@ PROG="$(cd "$BIN_DIR" 2>/dev/null && pwd)/vermo"
 BOOK="$(cd "$(dirname "$0")/../../examples/book" && pwd)"
 SESSION=vermo-ends
 . "$(dirname "$0")/lib/session.sh"
+. "$(dirname "$0")/lib/vermo_keys.sh"
 [ -x "$PROG" ] || fail "no $PROG"
 [ -f "$BOOK/BOOK.CFG" ] || fail "no sample book at $BOOK"
 WORK=$(mktemp -d)
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
-key() { T send-keys -t "$SESSION" "$@"; sleep 0.3; }
 # Each part runs in a session of its own on the one server.
 part() { SESSION=vermo-ends-$1; }
 not_alternate() {

@@ -7,10 +7,9 @@ PROG="$(cd "$BIN_DIR" 2>/dev/null && pwd)/vermo"
 EXAMPLES="$(cd "$(dirname "$0")/../../examples" && pwd)"
 SESSION=vermo-folder-e2e
 . "$(dirname "$0")/lib/session.sh"
+. "$(dirname "$0")/lib/vermo_keys.sh"
 [ -x "$PROG" ] || fail "no $PROG"
 [ ! -e "$EXAMPLES/BOOK.CFG" ] || fail "examples/ itself holds a BOOK.CFG"
-
-key() { T send-keys -t "$SESSION" "$@"; sleep 0.3; }
 
 # A relative folder, taken from the program's current folder.
 start_session 80 25 "$EXAMPLES" "$PROG book"

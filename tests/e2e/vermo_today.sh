@@ -9,9 +9,8 @@ BIN_DIR=${1:?usage: vermo_today.sh BIN_DIR}
 PROG="$(cd "$BIN_DIR" 2>/dev/null && pwd)/vermo"
 SESSION=vermo-today-e2e
 . "$(dirname "$0")/lib/session.sh"
+. "$(dirname "$0")/lib/vermo_keys.sh"
 [ -x "$PROG" ] || fail "no $PROG"
-
-key() { T send-keys -t "$SESSION" "$@"; sleep 0.3; }
 
 BOOK=$(mktemp -d)
 trap 'cleanup; rm -rf "$BOOK"' EXIT
@@ -43,12 +42,7 @@ screen | grep -A1 "^Odstavec 01: " | grep -q "^slovo09 " || fail "no second row 
 key End
 wait_for "Poslední rádek." 5
 # A typed č is c: it finds "čte" in the first line.
-key S
-wait_for "What are you looking for?" 5
-T send-keys -t "$SESSION" -l "čte"
-key Enter
-wait_for "Press [Enter] to continue search. Press any other key to cancel." 5
-screen | grep -qF "Vykonny editor  cte knihy." || fail "the match is not shown"
+search_for "čte" "Vykonny editor  cte knihy."
 key Escape
 wait_for "Use arrows & Page keys." 5
 key Escape

@@ -10,6 +10,7 @@ WIN_BIN=$(cd "${1:?usage: sound.sh WINDOWS_BIN_DIR NATIVE_BIN_DIR}" && pwd)
 BIN_DIR=$(cd "${2:?}" && pwd)
 SESSION=wine-sound
 . "$(dirname "$0")/../e2e/lib/session.sh"
+. "$(dirname "$0")/../e2e/lib/melodeck_notes.sh"
 [ -x "$BIN_DIR/headless" ] && [ -x "$BIN_DIR/pcm_tones" ] || fail "no headless or pcm_tones in $BIN_DIR"
 WORK=$(mktemp -d)
 trap 'cleanup; rm -rf "$WORK"' EXIT
@@ -18,20 +19,9 @@ pcm.!default { type plug; slave { pcm "capture"; format S16_LE; channels 1; rate
 pcm.capture { type file; slave.pcm "null"; file "$WORK/OUT"; format "raw" }
 CONF
 start_session 80 25 "$WORK" "HOME=$WORK WINEPREFIX=$WINEPREFIX WINEDEBUG=-all wine $WIN_BIN/melodeck.exe 2>$WORK/stderr"
-wait_for "Do you Want Instructions ? (Y/N)" 20
-T send-keys -t "$SESSION" n
-wait_for "Q = Quit" 5
-sleep 1
-for note in 3 5; do
-    T send-keys -t "$SESSION" "$note"
-    sleep 1
-done
-T send-keys -t "$SESSION" Q
+play_notes 20
 for _ in $(seq 50); do T capture-pane -p -J -t "$SESSION" | grep -qF "EXITED 0" && break; sleep 0.2; done
 T capture-pane -p -J -t "$SESSION" | grep -qF "EXITED 0" || fail "Q did not end melodeck with 0"
 [ -s "$WORK/OUT" ] || fail "nothing reached the device through wine"
-"$BIN_DIR/headless" melodeck --keys '"n" +1000 "3" +1000 "5" +1000 "Q"' --sound "$WORK/tones" >/dev/null ||
-    fail "headless run failed"
-[ "$(awk '$2 > 0' "$WORK/tones" | wc -l)" -ge 5 ] || { cat "$WORK/tones"; fail "tone log too short"; }
-"$BIN_DIR/pcm_tones" "$WORK/OUT" "$WORK/tones" >"$WORK/compare" || { cat "$WORK/compare"; fail "the device got other tones than the log"; }
+check_tones "$BIN_DIR" "$WORK/OUT" "$WORK"
 echo "ok   melodeck's sound through wine's audio"

@@ -1,4 +1,8 @@
 # Sourced by the tmux runs that compare colours cell by cell.
+
+# cells_of is perl: a run that needs it is skipped (77) without it.
+need_perl() { command -v perl >/dev/null || { echo "no perl: skipped"; exit 77; }; }
+
 # What each cell of a colour capture (capture-pane -e, on standard input)
 # shows: a blank by its background alone (an erased cell and one written
 # with a space look the same), anything else by its colours, bold and

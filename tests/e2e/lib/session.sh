@@ -15,7 +15,14 @@ start_session() {
         "TERM=xterm-256color $4; echo EXITED \$?; sleep 30"
 }
 screen() { T capture-pane -p -t "$SESSION"; }
+# Every cell of the screen with its colours (cells_of).
+colours() { T capture-pane -p -e -t "$SESSION" | cells_of; }
 fail() { echo "$1"; screen; exit 1; }
+# need_programs DIR: the three programs are built in DIR.
+need_programs() {
+    local p
+    for p in fretlark melodeck vermo; do [ -x "$1/$p" ] || fail "no $1/$p"; done
+}
 # Waits up to $2 seconds for the screen to show $1.
 wait_for() {
     local i

@@ -1,0 +1,13 @@
+# Sourced after session.sh by vermo's runs: its keys, each given time to act.
+key() { T send-keys -t "$SESSION" "$@"; sleep 0.3; }
+
+# search_for TEXT SHOWN: S, then TEXT and Enter at the question, find a
+# match, and the screen shows SHOWN.
+search_for() {
+    key S
+    wait_for "What are you looking for?" 5
+    T send-keys -t "$SESSION" -l "$1"
+    key Enter
+    wait_for "Press [Enter] to continue search. Press any other key to cancel." 5
+    screen | grep -qF -- "$2" || fail "the match is not shown"
+}
