@@ -101,8 +101,7 @@ bool ConsolePlatform::start(const char* program_name, CtrlC ctrl_c) {
 }
 
 void ConsolePlatform::leave() {
-    if (!started_ || restored_) return;
-    restored_ = true;
+    if (!started_ || restored_.exchange(true)) return;
     g_active = nullptr;
     give_console_back();
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -170,9 +169,16 @@ void ConsolePlatform::end_at_once(int code) {
     std::exit(code);
 }
 
+// From the handler's thread, while the program's own thread is busy and
+// may be using the printer and the sound: only the console is given back
+// here (once, whichever thread comes first), then the process ends.
 void ConsolePlatform::control_end(int code) {
-    sound_host::silence();
-    leave();
+    if (!restored_.exchange(true)) {
+        g_active = nullptr;
+        give_console_back();
+    } else {
+        for (int i = 0; i < 200 && !g_left.load(); ++i) Sleep(10);
+    }
     ExitProcess(static_cast<UINT>(code));
 }
 

@@ -7,6 +7,7 @@
 // performance counter; the printer is the Windows spooler or PRINTER.TXT.
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,7 +42,8 @@ public:
     // The user's screen buffer and input modes back, as they were.
     void give_console_back();
     // The end a console control event asks for (130 for Ctrl-C and
-    // Ctrl-Break, 129 for a closed window), from the handler's thread.
+    // Ctrl-Break, 129 for a closed window), from the handler's thread when
+    // the program's own has not ended the run within a second.
     void control_end(int code);
 
 private:
@@ -65,7 +67,7 @@ private:
     std::string directory_ = ".";
     const char* program_name_ = "";
     bool started_ = false;
-    bool restored_ = false;
+    std::atomic<bool> restored_{false};   // the console given back, by whichever thread came first
     bool show_last_screen_ = false;
 
     HANDLE in_ = INVALID_HANDLE_VALUE;
