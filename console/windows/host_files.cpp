@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "console/screen/cp437.h"
 #include "console/windows/device_names.h"
 #include "console/windows/wide_text.h"
 
@@ -30,10 +31,21 @@ int errno_for(DWORD error) {
     }
 }
 
+// A name from a code page 437 BOOK.CFG is no UTF-8.  Windows holds the
+// names of a PC's disc as Unicode, so its bytes are taken as the code
+// page's characters: CAF\x90.TXT finds CAFÉ.TXT.
+std::wstring name_to_wide(std::string_view name) {
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), nullptr, 0) > 0)
+        return windows::to_wide(name);
+    std::wstring wide;
+    for (const char c : name) wide += static_cast<wchar_t>(cp437_to_unicode(static_cast<std::uint8_t>(c)));
+    return wide;
+}
+
 std::wstring in_folder(const std::string& dir, std::string_view name) {
     std::wstring path = windows::to_wide(dir);
     if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
-    return path + windows::to_wide(name);
+    return path + name_to_wide(name);
 }
 
 }  // namespace

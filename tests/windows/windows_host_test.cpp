@@ -72,6 +72,14 @@ TEST_F(InFolder, AFileWithAUtf8NameOpensAndReadsAtAnOffset) {
     EXPECT_TRUE(listed);
 }
 
+// A PC book's BOOK.CFG names its files in code page 437.
+TEST_F(InFolder, ACodePage437NameFindsTheFileOfItsCharacters) {
+    write("CAF\xC3\x89.TXT", "PC");
+    host_files::Handle h = host_files::open_regular(dir_, "CAF\x90.TXT");
+    ASSERT_NE(h, host_files::kNone);
+    host_files::close(h);
+}
+
 TEST_F(InFolder, DevicesFoldersAndOtherFoldersNeverOpen) {
     write("real.txt", "x");
     CreateDirectoryW(windows::to_wide(dir_ + "\\sub").c_str(), nullptr);
