@@ -14,21 +14,11 @@
 #endif
 
 #include "console/files/host_files.h"
+#include "console/files/names.h"
 #include "console/platform/platform.h"
 
 namespace con {
 namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The entries of `dir` other than `name` that match it ignoring case, in
 // byte order so that the choice among several never depends on the

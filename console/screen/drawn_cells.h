@@ -37,8 +37,6 @@ public:
     }
     // Cells that blink as drawn.
     int blinking() const { return blinking_; }
-    // The blink's phase as drawn.
-    bool phase() const { return phase_; }
     // The blink has flipped since the last draw, with cells that show it.
     bool flipped(bool phase) const { return blinking_ > 0 && phase != phase_; }
 
