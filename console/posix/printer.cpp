@@ -14,16 +14,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/screen/cp437.h"
 
 extern char** environ;
 
 namespace con {
 namespace {
 
-// Bytes gathered before they are handed on: a chapter of millions of lines
-// must not cost a system call a line.
-constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kMessageMax = 512;
 
 long now_ms() {
@@ -144,6 +140,11 @@ bool HostPrinter::open(std::string_view search_path) {
 }
 
 bool HostPrinter::begin_job() {
+    ended_early_ = false;
+    return path_.empty() || start_spooler();
+}
+
+bool HostPrinter::start_spooler() {
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0) {
         failure_ = name_ + " cannot be started: " + std::strerror(errno);
@@ -198,24 +199,8 @@ bool HostPrinter::begin_job() {
     return true;
 }
 
-bool HostPrinter::write(std::string_view bytes) {
-    if (!in_job_) {
-        in_job_ = true;
-        failure_.clear();
-        ended_early_ = false;
-        if (!path_.empty() && !begin_job()) return false;
-    }
-    if (!failure_.empty() || ended_early_) return false;
-    append_text_as_utf8(pending_, bytes);
-    if (pending_.size() >= kChunk) return flush();
-    return true;
-}
-
-bool HostPrinter::flush() {
-    const bool ok = path_.empty() ? append_to_file(pending_.data(), pending_.size())
-                                  : send(pending_.data(), pending_.size());
-    pending_.clear();
-    return ok;
+bool HostPrinter::hand_on(const std::string& text) {
+    return path_.empty() ? append_to_file(text.data(), text.size()) : send(text.data(), text.size());
 }
 
 bool HostPrinter::send(const char* bytes, std::size_t n) {
@@ -284,11 +269,7 @@ void HostPrinter::close_file() {
     close_fd(file_fd_);
 }
 
-std::string HostPrinter::end_job() {
-    if (!in_job_) return {};
-    in_job_ = false;
-    if (failure_.empty() && !ended_early_ && !pending_.empty()) flush();
-    pending_.clear();
+void HostPrinter::finish_job() {
     if (!path_.empty() && pid_ > 0) {
         close_fd(pipe_fd_);   // the end of its input: now it prints
         const std::string why = wait_for_spooler();
@@ -299,9 +280,6 @@ std::string HostPrinter::end_job() {
     close_fd(output_fd_);
     // Opened again by the next job: the file may have been moved meanwhile.
     close_file();
-    std::string why = std::move(failure_);
-    failure_.clear();
-    return why;
 }
 
 std::string HostPrinter::wait_for_spooler() {

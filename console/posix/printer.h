@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/platform/print_job.h"
+
 namespace con {
 
 // The process group of the spooler running now (0: none): a signal that
@@ -43,25 +45,20 @@ struct SpoolerLimits {
     long grace_ms = 500;     // between SIGTERM and SIGKILL when it is ended
 };
 
-class HostPrinter {
+class HostPrinter : public PrintJob {
 public:
     // `folder` holds PRINTER.TXT.
     explicit HostPrinter(std::string folder = ".", SpoolerLimits limits = {})
         : folder_(std::move(folder)), limits_(limits) {}
-    ~HostPrinter();
+    ~HostPrinter() override;
     HostPrinter(const HostPrinter&) = delete;
     HostPrinter& operator=(const HostPrinter&) = delete;
 
     // Looks for the spooler in the folders of `search_path` (as PATH is
     // written).  True when jobs can go somewhere.
     bool open(std::string_view search_path);
-    // Adds bytes to the job, beginning one when none is open; false once
-    // the job has failed.
-    bool write(std::string_view bytes);
-    // Hands the job over and waits for the spooler to take it: "" when it
-    // did, else what failed, with the spooler's own message when it gave
-    // one.  No job open: "".
-    std::string end_job();
+    // A job's end (end_job) waits for the spooler to take it; what failed
+    // carries the spooler's own message when it gave one.
     // At the program's end: a job still open is ended.
     void close();
 
@@ -69,8 +66,11 @@ public:
     const std::string& spooler() const { return name_; }
 
 private:
-    bool begin_job();
-    bool flush();
+    bool begin_job() override;
+    bool hand_on(const std::string& text) override;
+    void finish_job() override;
+    bool taking() const override { return !ended_early_; }
+    bool start_spooler();
     bool send(const char* bytes, std::size_t n);
     bool append_to_file(const char* bytes, std::size_t n);
     void close_file();
@@ -83,10 +83,7 @@ private:
     SpoolerLimits limits_;
     std::string path_;            // the spooler's full path, empty for the file
     std::string name_;
-    bool in_job_ = false;
-    std::string failure_;         // the job's first failure
     bool ended_early_ = false;    // the spooler went before taking all of the job
-    std::string pending_;         // bytes of the job not yet handed on
     int pipe_fd_ = -1;            // the spooler's input
     pid_t pid_ = -1;
     int output_fd_ = -1;          // what the spooler writes, kept for its message

@@ -2,17 +2,9 @@
 
 #include <winspool.h>
 
-#include "console/screen/cp437.h"
 #include "console/windows/wide_text.h"
 
 namespace con::windows {
-namespace {
-
-// Bytes gathered before they are handed on: a chapter of millions of lines
-// must not cost a call a line.
-constexpr std::size_t kChunk = 64 * 1024;
-
-}  // namespace
 
 std::string system_message(DWORD error) {
     wchar_t* text = nullptr;
@@ -61,22 +53,8 @@ bool WindowsPrinter::begin_job() {
     return true;
 }
 
-bool WindowsPrinter::write(std::string_view bytes) {
-    if (!in_job_) {
-        in_job_ = true;
-        failure_.clear();
-        if (!begin_job()) return false;
-    }
-    if (!failure_.empty()) return false;
-    append_text_as_utf8(pending_, bytes);
-    if (pending_.size() >= kChunk) return flush();
-    return true;
-}
-
-bool WindowsPrinter::flush() {
-    const bool ok = printer_.empty() ? to_file(pending_) : to_spooler(pending_);
-    pending_.clear();
-    return ok;
+bool WindowsPrinter::hand_on(const std::string& text) {
+    return printer_.empty() ? to_file(text) : to_spooler(text);
 }
 
 // The print processor reads "TEXT" in the system's ANSI code page; a glyph
@@ -154,11 +132,7 @@ bool WindowsPrinter::to_file(const std::string& text) {
     return true;
 }
 
-std::string WindowsPrinter::end_job() {
-    if (!in_job_) return {};
-    in_job_ = false;
-    if (failure_.empty() && !pending_.empty()) flush();
-    pending_.clear();
+void WindowsPrinter::finish_job() {
     if (spooler_) {
         // A job told as not printed must never print: a failed one is
         // taken back from the spooler.
@@ -177,9 +151,6 @@ std::string WindowsPrinter::end_job() {
     // Opened again by the next job: the file may have been moved meanwhile.
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
-    std::string why = std::move(failure_);
-    failure_.clear();
-    return why;
 }
 
 void WindowsPrinter::close() {

@@ -11,35 +11,30 @@
 #include <string>
 #include <string_view>
 
+#include "console/platform/print_job.h"
+
 namespace con::windows {
 
-class WindowsPrinter {
+class WindowsPrinter : public PrintJob {
 public:
     WindowsPrinter() = default;
-    ~WindowsPrinter() { close(); }
+    ~WindowsPrinter() override { close(); }
     WindowsPrinter(const WindowsPrinter&) = delete;
     WindowsPrinter& operator=(const WindowsPrinter&) = delete;
 
     // Looks for the default printer.  True: jobs can go somewhere.
     bool open();
-    // Adds bytes to the job, beginning one when none is open; false once
-    // the job has failed.
-    bool write(std::string_view bytes);
-    // Hands the job over: "" when it was taken, else what failed.
-    std::string end_job();
     void close();
 
 private:
-    bool begin_job();
-    bool flush();
+    bool begin_job() override;
+    bool hand_on(const std::string& text) override;
+    void finish_job() override;
     bool to_spooler(const std::string& text);
     bool to_file(const std::string& text);
 
     std::wstring printer_;        // the default printer, empty for the file
     std::string name_;            // the same, UTF-8, for messages
-    bool in_job_ = false;
-    std::string failure_;
-    std::string pending_;         // the job's UTF-8 text not yet handed on
     HANDLE spooler_ = nullptr;    // the printer while a document is open
     bool page_open_ = false;
     HANDLE file_ = INVALID_HANDLE_VALUE;   // PRINTER.TXT while a job is written to it
