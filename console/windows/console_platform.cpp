@@ -30,6 +30,8 @@ std::atomic<ConsolePlatform*> g_active{nullptr};
 std::atomic<int> g_control_code{0};
 HANDLE g_wake = nullptr;
 std::atomic<bool> g_left{false};
+// Ctrl-C is one of the program's keys (vermo): it comes as a key event.
+std::atomic<bool> g_ctrl_c_is_key{false};
 
 // A batch of input events with this many typed characters is a paste: a
 // person's typing comes an event or two at a time.
@@ -38,6 +40,14 @@ constexpr int kPasteChars = 3;
 BOOL WINAPI on_control(DWORD type) {
     ConsolePlatform* p = g_active.load();
     if (p == nullptr) return FALSE;
+    // With processed input off Windows gives Ctrl-C as a key event; wine
+    // gives the control event instead.  Where Ctrl-C is a key, the event
+    // becomes the key event, which takes the keys' road (and still ends
+    // the program while the window is too small).
+    if (type == CTRL_C_EVENT && g_ctrl_c_is_key.load()) {
+        p->type_ctrl_c();
+        return TRUE;
+    }
     const int code = type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT ? 130 : 129;
     g_control_code = code;
     if (g_wake) SetEvent(g_wake);
@@ -65,6 +75,7 @@ WORD attribute(const Cell& c) { return static_cast<WORD>(c.fg() | (c.bg() << 4))
 bool ConsolePlatform::start(const char* program_name, CtrlC ctrl_c) {
     program_name_ = program_name;
     ctrl_c_ends_ = ctrl_c == CtrlC::EndsProgram;
+    g_ctrl_c_is_key = !ctrl_c_ends_;
     in_ = GetStdHandle(STD_INPUT_HANDLE);
     user_out_ = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD out_mode = 0;
@@ -98,6 +109,15 @@ bool ConsolePlatform::start(const char* program_name, CtrlC ctrl_c) {
     SetConsoleActiveScreenBuffer(out_);
     catch_up_with_host();
     return true;
+}
+
+void ConsolePlatform::type_ctrl_c() {
+    INPUT_RECORD r{};
+    r.EventType = KEY_EVENT;
+    r.Event.KeyEvent = {TRUE, 1, 'C', 0, {}, LEFT_CTRL_PRESSED};
+    r.Event.KeyEvent.uChar.UnicodeChar = 3;
+    DWORD done = 0;
+    WriteConsoleInputW(in_, &r, 1, &done);
 }
 
 void ConsolePlatform::leave() {
@@ -292,13 +312,14 @@ void ConsolePlatform::update_host() {
 bool ConsolePlatform::read_input() {
     keys_in_.clear();
     keys_pasted_.clear();
+    // Every event waiting now is one batch, however many reads it takes:
+    // a paste longer than a read's 64 characters is still a paste.
+    int typed = 0;
     DWORD waiting = 0;
     while (GetNumberOfConsoleInputEvents(in_, &waiting) && waiting > 0) {
         std::array<INPUT_RECORD, 128> events;
         DWORD got = 0;
         if (!ReadConsoleInputW(in_, events.data(), std::min<DWORD>(waiting, events.size()), &got) || got == 0) break;
-        const std::size_t first = keys_in_.size();
-        int typed = 0;
         for (DWORD i = 0; i < got; ++i) {
             const INPUT_RECORD& r = events[i];
             if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) full_redraw_ = true;
@@ -310,10 +331,8 @@ bool ConsolePlatform::read_input() {
             if (key.is_char() && key.code >= 32) ++typed;
             for (int n = std::max<int>(1, k.wRepeatCount); n > 0; --n) keys_in_.push_back(key);
         }
-        keys_pasted_.resize(keys_in_.size(), false);
-        if (typed >= kPasteChars)
-            std::fill(keys_pasted_.begin() + static_cast<std::ptrdiff_t>(first), keys_pasted_.end(), true);
     }
+    keys_pasted_.assign(keys_in_.size(), typed >= kPasteChars);
     return !keys_in_.empty();
 }
 

@@ -41,6 +41,9 @@ public:
     void leave();
     // The user's screen buffer and input modes back, as they were.
     void give_console_back();
+    // Puts a typed Ctrl-C into the console's input, from the handler's
+    // thread.
+    void type_ctrl_c();
     // The end a console control event asks for (130 for Ctrl-C and
     // Ctrl-Break, 129 for a closed window), from the handler's thread when
     // the program's own has not ended the run within a second.

@@ -29,14 +29,18 @@ CASES = [
     ("a print to PRINTER.TXT", "vermo", "sample", 'Down Down Down Enter "p" "y"', None, True),
     ("a reserved device name in BOOK.CFG", "vermo", "devices", "Enter", None, False),
     ("a device name with an extension", "vermo", "devices", "Down Enter", None, False),
+    # A paste of more than 64 characters takes the console two reads.
+    ("a paste of 64 characters", "vermo", "sample", 'Down Down Enter "S" "%s"' % ("abcdefghij" * 7)[:64], None, False),
+    ("a paste of 65 characters", "vermo", "sample", 'Down Down Enter "S" "%s"' % ("abcdefghij" * 7)[:65], None, False),
     ("Ctrl-C", "melodeck", None, "Ctrl-C", 130, False),
+    ("Ctrl-C as vermo's key (Ctrl-Q Ctrl-C: End)", "vermo", "sample", "Down Down Enter Ctrl-Q Ctrl-C", None, False),
     ("the end", "vermo", "sample", "Esc", 0, False),
 ]
 
 # tmux's names of the keys the runner's scripts name.
 TMUX_KEYS = {"Enter": "Enter", "Esc": "Escape", "Space": "Space", "Tab": "Tab", "Backspace": "BSpace",
              "Up": "Up", "Down": "Down", "Left": "Left", "Right": "Right", "Home": "Home", "End": "End",
-             "PgUp": "PPage", "PgDn": "NPage", "Ins": "IC", "Del": "DC", "Ctrl-C": "C-c"}
+             "PgUp": "PPage", "PgDn": "NPage", "Ins": "IC", "Del": "DC", "Ctrl-C": "C-c", "Ctrl-Q": "C-q"}
 TMUX_KEYS.update({f"F{n}": f"F{n}" for n in range(1, 11)})
 
 
