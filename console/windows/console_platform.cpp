@@ -78,8 +78,7 @@ bool ConsolePlatform::start(const char* program_name, CtrlC ctrl_c) {
     g_ctrl_c_is_key = !ctrl_c_ends_;
     in_ = GetStdHandle(STD_INPUT_HANDLE);
     user_out_ = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD out_mode = 0;
-    if (!GetConsoleMode(in_, &saved_in_mode_) || !GetConsoleMode(user_out_, &out_mode)) {
+    if (!GetConsoleMode(in_, &saved_in_mode_) || !GetConsoleMode(user_out_, &saved_out_mode_)) {
         std::fprintf(stderr, "%s: needs a console for its screen and keyboard\n", program_name);
         return false;
     }
@@ -89,6 +88,9 @@ bool ConsolePlatform::start(const char* program_name, CtrlC ctrl_c) {
         std::fprintf(stderr, "%s: cannot make a screen buffer of its own in this console\n", program_name);
         return false;
     }
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(user_out_, &info)) saved_attributes_ = info.wAttributes;
+    GetConsoleCursorInfo(user_out_, &saved_cursor_);
     QueryPerformanceFrequency(&frequency_);
     QueryPerformanceCounter(&epoch_);
     g_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -135,7 +137,20 @@ void ConsolePlatform::leave() {
 }
 
 void ConsolePlatform::give_console_back() {
+    // Wine's console in a terminal keeps on the terminal what the
+    // programs' buffer showed, and gives the user's buffer its output mode
+    // and cursor: the programs' buffer is blanked first, at its origin, so
+    // that only what is written afterwards stays, as on Windows, where the
+    // user's own buffer comes back.
+    DWORD done = 0;
+    const DWORD n = static_cast<DWORD>(std::max(rows_, 1)) * static_cast<DWORD>(std::max(cols_, 1));
+    FillConsoleOutputCharacterW(out_, L' ', n, {0, 0}, &done);
+    FillConsoleOutputAttribute(out_, saved_attributes_, n, {0, 0}, &done);
+    SetConsoleCursorPosition(out_, {0, 0});
     SetConsoleActiveScreenBuffer(user_out_);
+    // Its own modes: CR LF as line ends, not as glyphs.
+    SetConsoleMode(user_out_, saved_out_mode_);
+    SetConsoleCursorInfo(user_out_, &saved_cursor_);
     SetConsoleMode(in_, saved_in_mode_);
     timeEndPeriod(1);
 }

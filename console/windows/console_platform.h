@@ -77,7 +77,9 @@ private:
     HANDLE user_out_ = INVALID_HANDLE_VALUE;   // the buffer the user had
     HANDLE out_ = INVALID_HANDLE_VALUE;        // the programs' own
     DWORD saved_in_mode_ = 0;
-    UINT saved_output_cp_ = 0;
+    DWORD saved_out_mode_ = 0;
+    WORD saved_attributes_ = 0x07;
+    CONSOLE_CURSOR_INFO saved_cursor_{25, TRUE};
     LARGE_INTEGER frequency_{};
     LARGE_INTEGER epoch_{};
 
