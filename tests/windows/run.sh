@@ -51,6 +51,23 @@ print("ok   the zip's contents")
 PY
 count "the zip's contents" $?
 
+# Made again a little later, vermo linked again and every file staged
+# afresh, the zip and the installer are the same bytes.
+(
+    set -e
+    again=$(mktemp -d)
+    trap 'rm -rf "$again"' EXIT
+    cp "$BUILD"/pcprograms-*-win64.zip "$BUILD"/pcprograms-*-win64.exe "$again"/
+    sleep 1
+    rm -f "$BUILD/bin/vermo.exe"
+    cmake --build "$BUILD" --target vermo >/dev/null
+    (cd "$BUILD" && TZ=UTC0 cpack >/dev/null)
+    for f in "$again"/*; do
+        cmp "$f" "$BUILD/$(basename "$f")" || exit 1
+    done
+)
+count "the zip and the installer made again are the same bytes" $?
+
 out=$(python3 "$HERE/wine_screens.py" "$BUILD/bin" "$NATIVE/headless")
 echo "$out"
 passed=$((passed + $(grep -c '^ok ' <<<"$out")))
