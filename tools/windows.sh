@@ -18,6 +18,5 @@ targets="fretlark melodeck vermo"
 [ "${1:-}" = tests ] && targets="$targets windows_tests"
 # shellcheck disable=SC2086
 cmake --build "$BUILD" -j"${JOBS:-$(nproc)}" --target $targets >"$BUILD/build.log" 2>&1 || { cat "$BUILD/build.log" >&2; exit 1; }
-# In UTC: a zip holds local times.
-(cd "$BUILD" && TZ=UTC0 cpack) >"$BUILD/package.log" 2>&1 || { cat "$BUILD/package.log" >&2; exit 1; }
+(cd "$BUILD" && cpack) >"$BUILD/package.log" 2>&1 || { cat "$BUILD/package.log" >&2; exit 1; }
 sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' "$BUILD/package.log"

@@ -51,8 +51,8 @@ print("ok   the zip's contents")
 PY
 count "the zip's contents" $?
 
-# Made again a little later, vermo linked again and every file staged
-# afresh, the zip and the installer are the same bytes.
+# Made again a little later, in another time zone, vermo linked again and
+# every file staged afresh, the zip and the installer are the same bytes.
 (
     set -e
     again=$(mktemp -d)
@@ -61,7 +61,7 @@ count "the zip's contents" $?
     sleep 1
     rm -f "$BUILD/bin/vermo.exe"
     cmake --build "$BUILD" --target vermo >/dev/null
-    (cd "$BUILD" && TZ=UTC0 cpack >/dev/null)
+    (cd "$BUILD" && TZ=Asia/Tokyo cpack >/dev/null)
     for f in "$again"/*; do
         cmp "$f" "$BUILD/$(basename "$f")" || exit 1
     done
