@@ -24,7 +24,7 @@ listing > "$WINEPREFIX/before"
 wine "$INSTALLER" /S >/dev/null 2>&1
 wineserver -w
 DIR="$C/Program Files/pcprograms"
-for f in fretlark.exe melodeck.exe vermo.exe README.txt book/BOOK.CFG book/almanac.txt Uninstall.exe; do
+for f in fretlark.exe melodeck.exe vermo.exe README.txt LICENSES.txt book/BOOK.CFG book/almanac.txt Uninstall.exe; do
     [ -f "$DIR/$f" ] || fail "not installed: $f"
 done
 MENU="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/fretlark, melodeck and vermo"
