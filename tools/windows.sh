@@ -2,7 +2,8 @@
 # tools/windows.sh [tests]: cross-builds the Windows programs with mingw-w64
 # into build-windows/ (warnings as errors), with "tests" their unit tests
 # too, and packs the zip and the installer (CPack: ZIP and NSIS64).  Prints
-# the two packages' paths.  ./run windows and ./test call it.
+# the two packages' paths (JOBS: the build's jobs, all cores unless set).
+# ./run windows and ./test call it.
 set -u -o pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
