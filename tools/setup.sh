@@ -19,10 +19,11 @@ WEB_PACKAGES="emscripten node-acorn python3"
 TEST_PACKAGES="$TEST_PACKAGES $WEB_PACKAGES chromium chromium-driver"
 command -v npm >/dev/null 2>&1 || TEST_PACKAGES="$TEST_PACKAGES npm"
 # The Windows programs (./run windows): mingw-w64's compiler with POSIX
-# threads, NSIS for the installer (CPack writes the zip itself); ./test
+# threads, NSIS for the installer (CPack writes the zip itself), python3
+# and rsvg-convert for the programs' icons; ./test
 # builds their unit tests with GoogleTest's sources and runs everything
 # under wine (64-bit).
-WINDOWS_PACKAGES="cmake make g++-mingw-w64-x86-64-posix nsis"
+WINDOWS_PACKAGES="cmake make g++-mingw-w64-x86-64-posix nsis python3 librsvg2-bin"
 TEST_PACKAGES="$TEST_PACKAGES $WINDOWS_PACKAGES googletest wine64"
 PACKAGES=$RUN_PACKAGES
 

@@ -2,7 +2,8 @@
 # tools/windows.sh [tests]: cross-builds the Windows programs with mingw-w64
 # into build-windows/ (warnings as errors), with "tests" their unit tests
 # too, and packs the zip and the installer (CPack: ZIP and NSIS64).  Prints
-# the two packages' paths.  ./run windows and ./test call it.
+# the two packages' paths (JOBS: the build's jobs, all cores unless set).
+# ./run windows and ./test call it.
 set -u -o pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/setup.sh"
@@ -17,6 +18,6 @@ fi
 targets="fretlark melodeck vermo"
 [ "${1:-}" = tests ] && targets="$targets windows_tests"
 # shellcheck disable=SC2086
-cmake --build "$BUILD" -j"$(nproc)" --target $targets >"$BUILD/build.log" 2>&1 || { cat "$BUILD/build.log" >&2; exit 1; }
+cmake --build "$BUILD" -j"${JOBS:-$(nproc)}" --target $targets >"$BUILD/build.log" 2>&1 || { cat "$BUILD/build.log" >&2; exit 1; }
 (cd "$BUILD" && cpack) >"$BUILD/package.log" 2>&1 || { cat "$BUILD/package.log" >&2; exit 1; }
 sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' "$BUILD/package.log"

@@ -25,6 +25,8 @@ std::vector<std::string> entries(const std::string& dir);
 // True when `dir` is a folder whose entries can be read; else false with
 // the reason as an errno number in *error.
 bool folder_lists(const std::string& dir, int* error);
+// An errno number of these functions in the host's own words.
+std::string describe_error(int error);
 // Reads up to `size` bytes at `offset`: how many were read (0 at the end),
 // or -1 with the host's error number in *error.
 long long read_at(Handle file, unsigned char* out, std::size_t size, std::uint64_t offset, int* error);

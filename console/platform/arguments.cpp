@@ -73,7 +73,7 @@ Arguments read_arguments(const ProgramUsage& usage, int argc, const char* const*
     int error = 0;
     if (have_folder && !host_files::folder_lists(a.folder, &error)) {
         std::fprintf(stderr, "%s: cannot open the book folder '%s': %s\n", usage.name,
-                     a.folder.c_str(), std::strerror(error));
+                     a.folder.c_str(), host_files::describe_error(error).c_str());
         a.exit_status = 1;
     }
     std::fflush(stdout);

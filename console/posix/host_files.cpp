@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace con::host_files {
 
@@ -56,5 +57,7 @@ long long read_at(Handle file, unsigned char* out, std::size_t size, std::uint64
 void close(Handle file) {
     if (file != kNone) ::close(static_cast<int>(file));
 }
+
+std::string describe_error(int error) { return std::strerror(error); }
 
 }  // namespace con::host_files

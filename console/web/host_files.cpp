@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 // -1 when `name` is not a file of the book in `dir` or cannot be read.
@@ -75,5 +76,7 @@ long long read_at(Handle file, unsigned char* out, std::size_t size, std::uint64
 void close(Handle file) {
     if (file != kNone) page_file_close(static_cast<int>(file));
 }
+
+std::string describe_error(int error) { return std::strerror(error); }
 
 }  // namespace con::host_files

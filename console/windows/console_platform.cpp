@@ -30,6 +30,8 @@ std::atomic<ConsolePlatform*> g_active{nullptr};
 std::atomic<int> g_control_code{0};
 HANDLE g_wake = nullptr;
 std::atomic<bool> g_left{false};
+// Ctrl-C is one of the program's keys (vermo): it comes as a key event.
+std::atomic<bool> g_ctrl_c_is_key{false};
 
 // A batch of input events with this many typed characters is a paste: a
 // person's typing comes an event or two at a time.
@@ -38,6 +40,14 @@ constexpr int kPasteChars = 3;
 BOOL WINAPI on_control(DWORD type) {
     ConsolePlatform* p = g_active.load();
     if (p == nullptr) return FALSE;
+    // With processed input off Windows gives Ctrl-C as a key event; wine
+    // gives the control event instead.  Where Ctrl-C is a key, the event
+    // becomes the key event, which takes the keys' road (and still ends
+    // the program while the window is too small).
+    if (type == CTRL_C_EVENT && g_ctrl_c_is_key.load()) {
+        p->type_ctrl_c();
+        return TRUE;
+    }
     const int code = type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT ? 130 : 129;
     g_control_code = code;
     if (g_wake) SetEvent(g_wake);
@@ -65,10 +75,10 @@ WORD attribute(const Cell& c) { return static_cast<WORD>(c.fg() | (c.bg() << 4))
 bool ConsolePlatform::start(const char* program_name, CtrlC ctrl_c) {
     program_name_ = program_name;
     ctrl_c_ends_ = ctrl_c == CtrlC::EndsProgram;
+    g_ctrl_c_is_key = !ctrl_c_ends_;
     in_ = GetStdHandle(STD_INPUT_HANDLE);
     user_out_ = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD out_mode = 0;
-    if (!GetConsoleMode(in_, &saved_in_mode_) || !GetConsoleMode(user_out_, &out_mode)) {
+    if (!GetConsoleMode(in_, &saved_in_mode_) || !GetConsoleMode(user_out_, &saved_out_mode_)) {
         std::fprintf(stderr, "%s: needs a console for its screen and keyboard\n", program_name);
         return false;
     }
@@ -78,6 +88,9 @@ bool ConsolePlatform::start(const char* program_name, CtrlC ctrl_c) {
         std::fprintf(stderr, "%s: cannot make a screen buffer of its own in this console\n", program_name);
         return false;
     }
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(user_out_, &info)) saved_attributes_ = info.wAttributes;
+    GetConsoleCursorInfo(user_out_, &saved_cursor_);
     QueryPerformanceFrequency(&frequency_);
     QueryPerformanceCounter(&epoch_);
     g_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -100,6 +113,15 @@ bool ConsolePlatform::start(const char* program_name, CtrlC ctrl_c) {
     return true;
 }
 
+void ConsolePlatform::type_ctrl_c() {
+    INPUT_RECORD r{};
+    r.EventType = KEY_EVENT;
+    r.Event.KeyEvent = {TRUE, 1, 'C', 0, {}, LEFT_CTRL_PRESSED};
+    r.Event.KeyEvent.uChar.UnicodeChar = 3;
+    DWORD done = 0;
+    WriteConsoleInputW(in_, &r, 1, &done);
+}
+
 void ConsolePlatform::leave() {
     if (!started_ || restored_.exchange(true)) return;
     g_active = nullptr;
@@ -115,7 +137,20 @@ void ConsolePlatform::leave() {
 }
 
 void ConsolePlatform::give_console_back() {
+    // Wine's console in a terminal keeps on the terminal what the
+    // programs' buffer showed, and gives the user's buffer its output mode
+    // and cursor: the programs' buffer is blanked first, at its origin, so
+    // that only what is written afterwards stays, as on Windows, where the
+    // user's own buffer comes back.
+    DWORD done = 0;
+    const DWORD n = static_cast<DWORD>(std::max(rows_, 1)) * static_cast<DWORD>(std::max(cols_, 1));
+    FillConsoleOutputCharacterW(out_, L' ', n, {0, 0}, &done);
+    FillConsoleOutputAttribute(out_, saved_attributes_, n, {0, 0}, &done);
+    SetConsoleCursorPosition(out_, {0, 0});
     SetConsoleActiveScreenBuffer(user_out_);
+    // Its own modes: CR LF as line ends, not as glyphs.
+    SetConsoleMode(user_out_, saved_out_mode_);
+    SetConsoleCursorInfo(user_out_, &saved_cursor_);
     SetConsoleMode(in_, saved_in_mode_);
     timeEndPeriod(1);
 }
@@ -292,13 +327,14 @@ void ConsolePlatform::update_host() {
 bool ConsolePlatform::read_input() {
     keys_in_.clear();
     keys_pasted_.clear();
+    // Every event waiting now is one batch, however many reads it takes:
+    // a paste longer than a read's 64 characters is still a paste.
+    int typed = 0;
     DWORD waiting = 0;
     while (GetNumberOfConsoleInputEvents(in_, &waiting) && waiting > 0) {
         std::array<INPUT_RECORD, 128> events;
         DWORD got = 0;
         if (!ReadConsoleInputW(in_, events.data(), std::min<DWORD>(waiting, events.size()), &got) || got == 0) break;
-        const std::size_t first = keys_in_.size();
-        int typed = 0;
         for (DWORD i = 0; i < got; ++i) {
             const INPUT_RECORD& r = events[i];
             if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) full_redraw_ = true;
@@ -310,10 +346,8 @@ bool ConsolePlatform::read_input() {
             if (key.is_char() && key.code >= 32) ++typed;
             for (int n = std::max<int>(1, k.wRepeatCount); n > 0; --n) keys_in_.push_back(key);
         }
-        keys_pasted_.resize(keys_in_.size(), false);
-        if (typed >= kPasteChars)
-            std::fill(keys_pasted_.begin() + static_cast<std::ptrdiff_t>(first), keys_pasted_.end(), true);
     }
+    keys_pasted_.assign(keys_in_.size(), typed >= kPasteChars);
     return !keys_in_.empty();
 }
 

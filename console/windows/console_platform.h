@@ -41,6 +41,9 @@ public:
     void leave();
     // The user's screen buffer and input modes back, as they were.
     void give_console_back();
+    // Puts a typed Ctrl-C into the console's input, from the handler's
+    // thread.
+    void type_ctrl_c();
     // The end a console control event asks for (130 for Ctrl-C and
     // Ctrl-Break, 129 for a closed window), from the handler's thread when
     // the program's own has not ended the run within a second.
@@ -74,7 +77,9 @@ private:
     HANDLE user_out_ = INVALID_HANDLE_VALUE;   // the buffer the user had
     HANDLE out_ = INVALID_HANDLE_VALUE;        // the programs' own
     DWORD saved_in_mode_ = 0;
-    UINT saved_output_cp_ = 0;
+    DWORD saved_out_mode_ = 0;
+    WORD saved_attributes_ = 0x07;
+    CONSOLE_CURSOR_INFO saved_cursor_{25, TRUE};
     LARGE_INTEGER frequency_{};
     LARGE_INTEGER epoch_{};
 

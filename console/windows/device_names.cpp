@@ -7,14 +7,14 @@
 namespace con::windows {
 namespace {
 
-// COM and LPT take the digits 1-9 and, as Windows also reserves them, the
+// COM and LPT take the digits 0-9 and, as Windows also reserves them, the
 // superscript digits ¹ ² ³ (UTF-8).
 bool numbered_port(std::string_view stem) {
     if (stem.size() < 4) return false;
     const std::string_view kind = stem.substr(0, 3);
     if (!same_ignoring_case(kind, "COM") && !same_ignoring_case(kind, "LPT")) return false;
     const std::string_view n = stem.substr(3);
-    if (n.size() == 1) return n[0] >= '1' && n[0] <= '9';
+    if (n.size() == 1) return n[0] >= '0' && n[0] <= '9';
     return n == "\xC2\xB9" || n == "\xC2\xB2" || n == "\xC2\xB3";
 }
 

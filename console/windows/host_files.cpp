@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
+#include <iterator>
 
 #include "console/screen/cp437.h"
 #include "console/windows/device_names.h"
@@ -85,11 +87,34 @@ bool folder_lists(const std::string& dir, int* error) {
     HANDLE h = FindFirstFileW(in_folder(dir, "*").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
-        *error = errno_for(e == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : e);
+        // A file given as the folder is no missing folder.
+        const DWORD attributes = GetFileAttributesW(windows::to_wide(dir).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            *error = ENOTDIR;
+        else
+            *error = errno_for(e == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : e);
         return false;
     }
     FindClose(h);
     return true;
+}
+
+// In the words Windows has for its own error (in the user's language).
+std::string describe_error(int error) {
+    DWORD code = 0;
+    switch (error) {
+    case ENOENT: code = ERROR_PATH_NOT_FOUND; break;
+    case ENOTDIR: code = ERROR_DIRECTORY; break;
+    case EACCES: code = ERROR_ACCESS_DENIED; break;
+    case ENOMEM: code = ERROR_NOT_ENOUGH_MEMORY; break;
+    default: return std::strerror(error);
+    }
+    wchar_t text[256];
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                             static_cast<DWORD>(std::size(text)), nullptr);
+    while (n > 0 && (text[n - 1] == L'\r' || text[n - 1] == L'\n' || text[n - 1] == L' ')) --n;
+    if (n == 0) return std::strerror(error);
+    return windows::to_utf8(std::wstring_view(text, n));
 }
 
 long long read_at(Handle file, unsigned char* out, std::size_t size, std::uint64_t offset, int* error) {

@@ -60,10 +60,10 @@ TEST(WindowsConsoleKeys, EventsBecomeThePcsKeys) {
 
 TEST(WindowsFileNames, DevicesAndOtherFoldersAreRefused) {
     for (const char* name : {"CON", "con", "PRN", "AUX", "NUL", "nul.txt", "CON.cfg.txt", "COM1", "com9.log", "LPT1",
-                             "lpt9", "NUL ", "CON .txt", "NUL.", "COM\xC2\xB9", "CONIN$", "conout$", "a\\b", "a/b",
+                             "COM0", "lpt0.txt", "lpt9", "NUL ", "CON .txt", "NUL.", "COM\xC2\xB9", "CONIN$", "conout$", "a\\b", "a/b",
                              "C:x.txt", "x.txt:stream", "..\\x.txt"})
         EXPECT_TRUE(unsafe_file_name(name)) << name;
-    for (const char* name : {"about.txt", "CONSOLE.TXT", "COM10", "COM0", "LPT", "NULL", "com", "aux1.txt",
+    for (const char* name : {"about.txt", "CONSOLE.TXT", "COM10", "LPT", "COM00", "NULL", "com", "aux1.txt",
                              "con_notes.txt", "caf\xC3\xA9.txt", ".hidden", "x.con"})
         EXPECT_FALSE(unsafe_file_name(name)) << name;
 }

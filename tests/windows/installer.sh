@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The installer under wine in a wine prefix of its own: installed silently
-# (/S) into Program Files with a Start-menu entry for each program, the
-# installed vermo started from its folder on the sample book (in tmux: its
-# menu shown, Esc ending it with status 0), then the uninstaller run
-# silently, leaving no file and no registry key behind.
+# (/S) into Program Files with a Start-menu entry for each program and an
+# uninstall entry with its icon, folder and size, the installed vermo
+# started from its folder on the sample book (in tmux: its menu shown, Esc
+# ending it with status 0), installed again elsewhere (the first install
+# removed), then the uninstaller run silently, leaving no file, no copy of
+# itself and no registry key behind.
 # Usage: installer.sh INSTALLER.exe PREFIX-DIR
 set -u
 INSTALLER=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -22,15 +24,23 @@ listing > "$WINEPREFIX/before"
 wine "$INSTALLER" /S >/dev/null 2>&1
 wineserver -w
 DIR="$C/Program Files/pcprograms"
-for f in fretlark.exe melodeck.exe vermo.exe README.txt book/BOOK.CFG book/almanac.txt Uninstall.exe; do
+for f in fretlark.exe melodeck.exe vermo.exe README.txt LICENSES.txt book/BOOK.CFG book/almanac.txt Uninstall.exe; do
     [ -f "$DIR/$f" ] || fail "not installed: $f"
 done
 MENU="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/fretlark, melodeck and vermo"
 for p in fretlark melodeck vermo; do
     [ -f "$MENU/$p.lnk" ] || fail "no Start-menu entry for $p"
 done
-wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\pcprograms' >/dev/null 2>&1 ||
-    fail "no uninstall entry in the registry"
+KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\pcprograms'
+# value NAME: the uninstall entry's value NAME ("" when it has none).
+value() { wine reg query "$KEY" /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z]* *//p"; }
+[ -n "$(value UninstallString)" ] || fail "no uninstall entry in the registry"
+# The entry's icon is a program's, its folder and size are given.
+icon=$(value DisplayIcon)
+[ "$icon" = 'C:\Program Files\pcprograms\vermo.exe' ] || fail "DisplayIcon is '$icon'"
+[ "$(value InstallLocation)" = 'C:\Program Files\pcprograms' ] || fail "InstallLocation is '$(value InstallLocation)'"
+size=$(value EstimatedSize)
+[ -n "$size" ] && [ $((size)) -gt 100 ] || fail "EstimatedSize is '$size' (KB)"
 
 # The installed reader, from its folder, on the sample book.
 SOCKET=installer-$$
@@ -54,17 +64,30 @@ T capture-pane -p -J -t w | grep -qF "EXITED 0" || { T capture-pane -p -t w; fai
 T kill-server
 wineserver -w
 
-# The uninstaller copies itself away and removes the folder from there.
-wine "$DIR/Uninstall.exe" /S >/dev/null 2>&1
+# Installed again into a folder of two new levels: the earlier install
+# goes whole, its uninstaller too.
+OTHER="$C/Other"
+wine "$INSTALLER" /S '/D=C:\Other\Place\pcprograms' >/dev/null 2>&1
+wineserver -w
+[ -e "$DIR" ] && fail "the earlier install is still there: $(cd "$DIR" && find . | head)"
+[ -f "$OTHER/Place/pcprograms/vermo.exe" ] || fail "nothing installed in C:\Other\Place\pcprograms"
+[ "$(value InstallLocation)" = 'C:\Other\Place\pcprograms' ] || fail "InstallLocation is '$(value InstallLocation)'"
+
+# The uninstaller copies itself to %TEMP% and removes the folder from
+# there, the folders the installer made above it, then its copy.
+wine "$OTHER/Place/pcprograms/Uninstall.exe" /S >/dev/null 2>&1
+TEMPS=$(find "$C/users" -maxdepth 3 -type d -name Temp)
+copies() { find $TEMPS -maxdepth 1 -name '~nsu*' 2>/dev/null; }
 for _ in $(seq 150); do
-    [ -e "$DIR" ] || break
+    [ -e "$OTHER" ] || [ -n "$(copies)" ] || break
     sleep 0.2
 done
 wineserver -w
-[ -e "$DIR" ] && fail "the install folder is still there: $(cd "$DIR" && find . | head)"
+[ -e "$OTHER" ] && fail "the install folder is still there: $(cd "$OTHER" && find . | head)"
+[ -n "$(copies)" ] && fail "the uninstaller's copy is still there: $(copies)"
+wine reg query 'HKLM\Software\pcprograms developers' >/dev/null 2>&1 && fail "the vendor's registry key is still there"
 [ -e "$MENU" ] && fail "the Start-menu folder is still there"
-wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\pcprograms' >/dev/null 2>&1 &&
-    fail "the uninstall entry is still in the registry"
+wine reg query "$KEY" >/dev/null 2>&1 && fail "the uninstall entry is still in the registry"
 listing > "$WINEPREFIX/after"
 diff "$WINEPREFIX/before" "$WINEPREFIX/after" > "$WINEPREFIX/left" || fail "left behind: $(head "$WINEPREFIX/left")"
 echo "ok   the installer, the installed vermo and the uninstaller"

@@ -36,20 +36,49 @@ else
     failed=$((failed + 1))
 fi
 
-# The zip: the three programs, the sample book and a README.txt in CRLF.
+# The zip: the three programs, each with its icon and version, the sample
+# book, and README.txt and LICENSES.txt in CRLF.
 python3 - "$BUILD"/pcprograms-*-win64.zip <<'PY'
-import sys, zipfile
+import re, sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
-names = {n.split("/", 1)[1] for n in z.namelist() if "/" in n}
-want = {"fretlark.exe", "melodeck.exe", "vermo.exe", "README.txt", "book/BOOK.CFG", "book/almanac.txt"}
-missing = want - names
-readme = z.read(next(n for n in z.namelist() if n.endswith("/README.txt")))
-bare_lf = readme.replace(b"\r\n", b"").count(b"\n")
-if missing or bare_lf or b"\r\n" not in readme:
-    sys.exit(f"the zip lacks {sorted(missing)} or its README.txt has {bare_lf} lines without CR")
+version = re.search(r"pcprograms-(.*)-win64", sys.argv[1]).group(1)
+names = {n.split("/", 1)[1]: n for n in z.namelist() if "/" in n}
+want = {"fretlark.exe", "melodeck.exe", "vermo.exe", "README.txt", "LICENSES.txt", "book/BOOK.CFG",
+        "book/almanac.txt"}
+missing = want - set(names)
+if missing:
+    sys.exit(f"the zip lacks {sorted(missing)}")
+for text in ("README.txt", "LICENSES.txt"):
+    data = z.read(names[text])
+    bare_lf = data.replace(b"\r\n", b"").count(b"\n")
+    if bare_lf or b"\r\n" not in data:
+        sys.exit(f"its {text} has {bare_lf} lines without CR")
+for prog in ("fretlark", "melodeck", "vermo"):
+    exe = z.read(names[prog + ".exe"])
+    u16 = lambda s: s.encode("utf-16-le")
+    if b"\x89PNG\r\n\x1a\n" not in exe or u16("FileVersion") not in exe or u16(version + "\0") not in exe \
+            or u16(prog + ".exe") not in exe:
+        sys.exit(f"{prog}.exe has no icon or no version {version} in its resources")
 print("ok   the zip's contents")
 PY
 count "the zip's contents" $?
+
+# Made again a little later, in another time zone, vermo linked again and
+# every file staged afresh, the zip and the installer are the same bytes.
+(
+    set -e
+    again=$(mktemp -d)
+    trap 'rm -rf "$again"' EXIT
+    cp "$BUILD"/pcprograms-*-win64.zip "$BUILD"/pcprograms-*-win64.exe "$again"/
+    sleep 1
+    rm -f "$BUILD/bin/vermo.exe"
+    cmake --build "$BUILD" --target vermo >/dev/null
+    (cd "$BUILD" && TZ=Asia/Tokyo cpack >/dev/null)
+    for f in "$again"/*; do
+        cmp "$f" "$BUILD/$(basename "$f")" || exit 1
+    done
+)
+count "the zip and the installer made again are the same bytes" $?
 
 out=$(python3 "$HERE/wine_screens.py" "$BUILD/bin" "$NATIVE/headless")
 echo "$out"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "console/files/host_files.h"
@@ -92,11 +93,21 @@ TEST_F(InFolder, DevicesFoldersAndOtherFoldersNeverOpen) {
     host_files::close(h);
 }
 
-TEST_F(InFolder, AFolderThatCannotBeListedSaysWhy) {
+TEST_F(InFolder, AFolderThatCannotBeListedSaysWhyInWindowsWords) {
     int error = 0;
     EXPECT_TRUE(host_files::folder_lists(dir_, &error));
     EXPECT_FALSE(host_files::folder_lists(dir_ + "\\missing", &error));
     EXPECT_EQ(error, ENOENT);
+    const std::string missing = host_files::describe_error(error);
+    write("file.txt", "x");
+    EXPECT_FALSE(host_files::folder_lists(dir_ + "\\file.txt", &error));
+    EXPECT_EQ(error, ENOTDIR);
+    const std::string not_folder = host_files::describe_error(error);
+    // The system's messages, not the C library's.
+    EXPECT_NE(missing, std::strerror(ENOENT));
+    EXPECT_NE(not_folder, std::strerror(ENOTDIR));
+    EXPECT_NE(missing, not_folder);
+    EXPECT_FALSE(missing.empty() || missing.back() == '\n');
 }
 
 TEST_F(InFolder, APrintGoesToPrinterTxtAsUtf8) {

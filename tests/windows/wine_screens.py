@@ -29,14 +29,19 @@ CASES = [
     ("a print to PRINTER.TXT", "vermo", "sample", 'Down Down Down Enter "p" "y"', None, True),
     ("a reserved device name in BOOK.CFG", "vermo", "devices", "Enter", None, False),
     ("a device name with an extension", "vermo", "devices", "Down Enter", None, False),
+    # A paste of more than 64 characters takes the console two reads.
+    ("a paste of 64 characters", "vermo", "sample", 'Down Down Enter "S" "%s"' % ("abcdefghij" * 7)[:64], None, False),
+    ("a paste of 65 characters", "vermo", "sample", 'Down Down Enter "S" "%s"' % ("abcdefghij" * 7)[:65], None, False),
     ("Ctrl-C", "melodeck", None, "Ctrl-C", 130, False),
+    ("Ctrl-C as vermo's key (Ctrl-Q Ctrl-C: End)", "vermo", "sample", "Down Down Enter Ctrl-Q Ctrl-C", None, False),
     ("the end", "vermo", "sample", "Esc", 0, False),
+    ("melodeck's farewell", "melodeck", None, '"n" "q"', 0, False),
 ]
 
 # tmux's names of the keys the runner's scripts name.
 TMUX_KEYS = {"Enter": "Enter", "Esc": "Escape", "Space": "Space", "Tab": "Tab", "Backspace": "BSpace",
              "Up": "Up", "Down": "Down", "Left": "Left", "Right": "Right", "Home": "Home", "End": "End",
-             "PgUp": "PPage", "PgDn": "NPage", "Ins": "IC", "Del": "DC", "Ctrl-C": "C-c"}
+             "PgUp": "PPage", "PgDn": "NPage", "Ins": "IC", "Del": "DC", "Ctrl-C": "C-c", "Ctrl-Q": "C-q"}
 TMUX_KEYS.update({f"F{n}": f"F{n}" for n in range(1, 11)})
 
 
@@ -147,6 +152,15 @@ def run_case(bin_dir, runner, case, wine_env):
                 return f"the headless run ended with {code}, not {status}"
             if not any(f"EXITED {status}" in l for l in lines):
                 return f"wanted EXITED {status}, the terminal shows:\n" + "\n".join(lines)
+            # What stays above the shell's line: the rows of the last screen
+            # in use, as on Linux, or nothing after a Ctrl-C.
+            used = [] if "Ctrl-C" in keys else want
+            while used and not used[-1]:
+                used = used[:-1]
+            rows = tmux.screen()
+            left = rows[:next((i for i, l in enumerate(rows) if l.startswith("EXITED")), len(rows))]
+            if [l.rstrip() for l in left] != used:
+                return "the terminal keeps:\n" + "\n".join(left) + "\nnot:\n" + "\n".join(used)
             return None
         got = []
         while time.time() < deadline:
