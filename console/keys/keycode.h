@@ -15,8 +15,8 @@ struct KeyCode {
     bool extended() const { return kind == Kind::Extended; }
     bool is(char c) const { return is_char() && code == static_cast<std::uint8_t>(c); }
     bool is_scan(std::uint8_t s) const { return extended() && code == s; }
-    static KeyCode character(std::uint8_t c) { return {Kind::Char, c}; }
-    static KeyCode scan(std::uint8_t s) { return {Kind::Extended, s}; }
+    static constexpr KeyCode character(std::uint8_t c) { return {Kind::Char, c}; }
+    static constexpr KeyCode scan(std::uint8_t s) { return {Kind::Extended, s}; }
     bool operator==(const KeyCode&) const = default;
 };
 

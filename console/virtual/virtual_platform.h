@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "console/keys/keycode.h"
 #include "console/clock/time.h"
 #include "console/screen/text_screen.h"
 #include "console/sound/host.h"
+#include "console/virtual/key_script.h"
 
 namespace con {
 
@@ -50,16 +50,6 @@ struct VirtualResult {
     const Snapshot& last() const { return shots.back(); }
     std::string sound_log() const;     // "MICROSECONDS HZ" lines
 };
-
-// A key script as tokens.
-struct ScriptToken {
-    enum class Kind { Keys, Hold, Shot } kind = Kind::Keys;
-    std::vector<KeyCode> keys;   // one key, or a burst
-    Time hold = 0;
-};
-// Parses a key script; on a bad token returns nullopt and names it in *error.
-std::optional<std::vector<ScriptToken>> parse_key_script(const std::string& script,
-                                                         std::string* error);
 
 VirtualResult run_virtual(const std::function<void()>& program, const VirtualOptions& options);
 

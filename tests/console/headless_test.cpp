@@ -84,24 +84,6 @@ std::vector<std::string> lines(const std::string& s) {
 
 }  // namespace
 
-TEST(KeyScript, Tokens) {
-    std::string error;
-    auto t = parse_key_script("\"a\\\"b\" Enter burst{ F10 Ctrl-C Byte-200 } +250 shot", &error);
-    ASSERT_TRUE(t) << error;
-    ASSERT_EQ(t->size(), 7u);
-    EXPECT_EQ((*t)[1].keys[0], KeyCode::character('"'));
-    EXPECT_EQ((*t)[3].keys[0], KeyCode::character(13));
-    EXPECT_EQ((*t)[4].keys, (std::vector<KeyCode>{KeyCode::scan(68), KeyCode::character(3), KeyCode::character(200)}));
-    EXPECT_EQ((*t)[5].hold, ms_to_units(250));
-    EXPECT_EQ((*t)[6].kind, ScriptToken::Kind::Shot);
-
-    for (const char* bad : {"Enterr", "\"open", "burst{ Up", "+x", "Byte-256", "burst{ shot }", "F11"}) {
-        std::string why;
-        EXPECT_FALSE(parse_key_script(bad, &why)) << bad;
-        EXPECT_FALSE(why.empty()) << bad;
-    }
-}
-
 TEST(Headless, TypedKeysAndHolds) {
     HeadlessRun r = headless_run({"echo", "--keys", "\"ab\" +500 F1 Esc"});
     EXPECT_EQ(r.status, 3);

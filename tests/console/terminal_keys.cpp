@@ -1,17 +1,24 @@
-// The terminal key decoder: every common form of each key, the Esc rule,
-// typed non-ASCII characters and sequences that must vanish whole.
+// The terminal key decoder: every form of the key forms' table in each of
+// its spellings, the Esc rule, typed non-ASCII characters and sequences
+// that must vanish whole.
 #include "console/keys/key_decoder.h"
+#include "console/keys/key_forms.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
 namespace {
 
+using con::IntroBytes;
 using con::KeyCode;
 using con::KeyDecoder;
+using con::KeyForm;
 using con::Time;
 namespace scan = con::scan;
 
@@ -64,30 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lone esc", E, {ch(27)}},
         Case{"esc esc", E + E, {ch(27), ch(27)}},
         Case{"esc then enter", E + "\r", {ch(27), ch(13)}},
-        // Function keys in their three families.
-        Case{"F1-F4 SS3", E + "OP" + E + "OQ" + E + "OR" + E + "OS",
-             {ext(scan::F1), ext(scan::F2), ext(scan::F3), ext(scan::F4)}},
-        Case{"F1-F5 vt220", E + "[11~" + E + "[12~" + E + "[13~" + E + "[14~" + E + "[15~",
-             {ext(59), ext(60), ext(61), ext(62), ext(63)}},
-        Case{"F6-F10", E + "[17~" + E + "[18~" + E + "[19~" + E + "[20~" + E + "[21~",
-             {ext(64), ext(65), ext(66), ext(67), ext(68)}},
-        Case{"F1-F5 linux console", E + "[[A" + E + "[[B" + E + "[[C" + E + "[[D" + E + "[[E",
-             {ext(59), ext(60), ext(61), ext(62), ext(63)}},
-        Case{"F1-F4 CSI letters", E + "[P" + E + "[1;2S", {ext(scan::F1), ext(scan::F4)}},
-        // Cursor keys.
-        Case{"arrows CSI", E + "[A" + E + "[B" + E + "[C" + E + "[D",
-             {ext(72), ext(80), ext(77), ext(75)}},
-        Case{"arrows SS3", E + "OA" + E + "OB" + E + "OC" + E + "OD",
-             {ext(72), ext(80), ext(77), ext(75)}},
-        Case{"home end letters", E + "[H" + E + "[F" + E + "OH" + E + "OF",
-             {ext(71), ext(79), ext(71), ext(79)}},
-        Case{"home end tilde", E + "[1~" + E + "[4~" + E + "[7~" + E + "[8~",
-             {ext(71), ext(79), ext(71), ext(79)}},
-        Case{"ins del pgup pgdn", E + "[2~" + E + "[3~" + E + "[5~" + E + "[6~",
-             {ext(82), ext(83), ext(73), ext(81)}},
-        Case{"modifiers ignored", E + "[1;5A" + E + "[1;2D" + E + "[5;5~" + E + "[15;2~" + E + "O5P",
-             {ext(72), ext(75), ext(73), ext(63), ext(59)}},
-        Case{"keypad enter", E + "OM", {ch(13)}},
+        // F1 as the three families send it (the rest: KeyForms below).
+        Case{"F1 SS3 vt220 linux", E + "OP" + E + "[11~" + E + "[[A", {ext(59), ext(59), ext(59)}},
+        Case{"arrows with modifiers", E + "[1;5A" + E + "O5D" + "\x9b" "1;2B", {ext(72), ext(75), ext(80)}},
         // Typed characters beyond ASCII come back as their CP437 byte.
         Case{"utf8 to cp437", "\xc3\xa9\xc3\x84\xe2\x95\x94\xc2\xa0", {ch(130), ch(142), ch(201), ch(255)}},
         Case{"utf8 without cp437 code", "\xe2\x82\xac" "a", {ch('a')}},   // euro sign
@@ -97,7 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"broken utf8 dropped", "\xc3" "a" "\x80" "\xff" "b", {ch('a'), ch('b')}},
         Case{"overlong utf8 dropped", "\xc1\x81\xe0\x81\x81" "c", {ch('c')}},
         // Sequences that name no key vanish whole.
-        Case{"F11 F12", E + "[23~" + E + "[24~" + "x", {ch('x')}},
         Case{"cursor report", E + "[24;80R" + "x", {ch('x')}},
         Case{"private and mouse forms", E + "[?1;2c" + E + "[<0;3;4M" + E + "[I" + "x", {ch('x')}},
         Case{"paste brackets", E + "[200~hi" + E + "[201~", {ch('h'), ch('i')}},
@@ -118,13 +103,100 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"string cut by a sequence", E + "]0;ab" + E + "[A", {ext(72)}},
         Case{"string cut by esc and a control", E + "]0;ab" + E + "\r" "x", {ch('x')}},
         Case{"X10 mouse report", E + "[M !!" + "x" + E + "[M\xff\xfe\x80" + "y", {ch('x'), ch('y')}},
-        Case{"8-bit CSI and SS3", "\x9b" "A" "\x9b" "24;80R" "\x8f" "P", {ext(72), ext(scan::F1)}},
+        Case{"8-bit cursor report", "\x9b" "24;80R" "x", {ch('x')}},
         Case{"alt with a string's letter begins a string", E + "]" + "abc", {}}),
     [](const ::testing::TestParamInfo<Case>& info) {
         std::string n;
         for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return n;
     });
+
+// A sequence as text for a message: its control bytes in hex.
+std::string visible(const std::string& bytes) {
+    std::string s;
+    for (unsigned char b : bytes) {
+        if (b >= 0x20 && b < 0x7f) {
+            s += static_cast<char>(b);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            s += hex;
+        }
+    }
+    return s;
+}
+
+// Every form of the table, in each of its spellings (introducer as ESC and
+// a letter, 8-bit control or UTF-8 character; with modifiers or without),
+// gives its key between typed letters: in one read, and a byte at a time
+// within the Esc wait.
+TEST(KeyForms, EveryFormInEverySpellingGivesItsKey) {
+    int forms = 0;
+    for (const KeyForm& f : con::key_forms()) {
+        if (f.does != KeyForm::Does::Key) continue;
+        ++forms;
+        for (IntroBytes intro : {IntroBytes::Esc, IntroBytes::C1, IntroBytes::Utf8}) {
+            for (int modifier : {0, 2, 5, 16}) {
+                const std::string bytes = con::key_form_bytes(f, intro, modifier);
+                const std::string want = show({ch('a'), f.key, ch('b')});
+                EXPECT_EQ(show(decode("a" + bytes + "b")), want) << visible(bytes);
+                KeyDecoder d;
+                std::vector<KeyCode> out;
+                Time t = 0;
+                for (char b : "a" + bytes + "b") d.feed(std::string(1, b), t += KeyDecoder::kEscWait - 1, out);
+                EXPECT_EQ(show(out), want) << visible(bytes) << " a byte at a time";
+            }
+        }
+    }
+    EXPECT_GE(forms, 40);
+}
+
+// A sequence of a form the table lacks gives no key, and the key after it
+// still comes: every number before '~', every final byte after ESC [ 1 ; 2
+// (no cursor report) and ESC O, every byte after ESC [ [.
+TEST(KeyForms, SequencesNotInTheTableGiveNoKey) {
+    using Intro = KeyForm::Intro;
+    auto none = [](const std::string& bytes) {
+        EXPECT_EQ(show(decode(bytes + "x")), show({ch('x')})) << visible(bytes);
+    };
+    for (int n = 0; n <= 300; ++n) {
+        if (con::find_key_form(Intro::Csi, '~', n)) continue;
+        none("\x1b[" + std::to_string(n) + "~");
+        none("\x1b[" + std::to_string(n) + ";5~");
+    }
+    for (int b = 0x40; b <= 0x7e; ++b) {
+        const std::string final(1, static_cast<char>(b));
+        if (b != '~' && !con::find_key_form(Intro::Csi, static_cast<std::uint8_t>(b), 0)) none("\x1b[1;2" + final);
+        if (!con::find_key_form(Intro::Ss3, static_cast<std::uint8_t>(b), 0)) none("\x1bO" + final);
+    }
+    for (int b = 0x20; b <= 0x7e; ++b)
+        if (!con::find_key_form(Intro::LinuxF, static_cast<std::uint8_t>(b), 0))
+            none("\x1b[[" + std::string(1, static_cast<char>(b)));
+}
+
+// The table's own rules: no row hides another, each key row names a key,
+// a number only before '~', the paste marks there once each, and every
+// extended key the programs read has a form.
+TEST(KeyForms, TheTableIsWhole) {
+    std::set<std::tuple<KeyForm::Intro, int, int>> seen;
+    std::set<int> scans;
+    int begins = 0, ends = 0;
+    for (const KeyForm& f : con::key_forms()) {
+        EXPECT_TRUE(seen.insert({f.intro, f.final, f.number}).second) << "twice: " << f.final << f.number;
+        EXPECT_EQ(f.number != 0, f.final == '~') << f.final << f.number;
+        EXPECT_EQ(&f, con::find_key_form(f.intro, f.final, f.number));
+        EXPECT_EQ(f.does == KeyForm::Does::Key, !f.key.empty()) << f.final << f.number;
+        if (f.key.extended()) scans.insert(f.key.code);
+        begins += f.does == KeyForm::Does::PasteBegin;
+        ends += f.does == KeyForm::Does::PasteEnd;
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+    for (int s = scan::F1; s <= scan::F10; ++s) EXPECT_TRUE(scans.count(s)) << "no form of scan code " << s;
+    for (int s : {scan::Home, scan::Up, scan::PgUp, scan::Left, scan::Right, scan::End, scan::Down, scan::PgDn,
+                  scan::Ins, scan::Del})
+        EXPECT_TRUE(scans.count(s)) << "no form of scan code " << s;
+}
 
 TEST(KeyDecoderTiming, LoneEscWaitsForTheQuietTime) {
     KeyDecoder d;
@@ -240,6 +312,17 @@ TEST(KeyDecoderPaste, KeysBetweenTheMarksArePasted) {
     ASSERT_EQ(flags.size(), static_cast<std::size_t>(KeyDecoder::kPasteKeys + 2));
     EXPECT_TRUE(flags[KeyDecoder::kPasteKeys - 1]);
     EXPECT_FALSE(flags[KeyDecoder::kPasteKeys]);
+
+    // The marks in their 8-bit spellings too.
+    const KeyForm* begin = con::find_key_form(KeyForm::Intro::Csi, '~', 200);
+    const KeyForm* end = con::find_key_form(KeyForm::Intro::Csi, '~', 201);
+    ASSERT_TRUE(begin && end);
+    for (IntroBytes intro : {IntroBytes::C1, IntroBytes::Utf8}) {
+        out.clear();
+        flags = paste_flags(d, con::key_form_bytes(*begin, intro) + "h" + con::key_form_bytes(*end, intro) + "b", 0, out);
+        EXPECT_EQ(show(out), show({ch('h'), ch('b')}));
+        EXPECT_EQ(flags, (std::vector<bool>{true, false}));
+    }
 
     // A closing mark that never comes: the paste ends after kStringWait.
     out.clear();

@@ -11,24 +11,19 @@ SESSION=fretlark-ends
 WORK=$(mktemp -d)
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
-cursor() { T display -p -t "$SESSION" '#{cursor_flag}'; }
-
 start_session 100 30 "$WORK" "$PROG; st=\$?; stty -a >$WORK/stty; (exit \$st)"
 wait_for "TORVIK" 5
 [ "$(cursor)" = 0 ] || fail "cursor shown on the title screen"
 wait_for "Please type in your first name" 10
-sleep 0.3
-[ "$(cursor)" = 1 ] || fail "no cursor at the name"
+wait_cursor 1 || fail "no cursor at the name"
 T send-keys -t "$SESSION" -l "ada"
-sleep 0.3
-T send-keys -t "$SESSION" Enter
-wait_for "Hello there Ada." 5
-sleep 0.3
-[ "$(cursor)" = 0 ] || fail "cursor still shown after the name"
+wait_for "then press enter? ada"
+press Enter "Hello there Ada."
+wait_cursor 0 || fail "cursor still shown after the name"
 
 T send-keys -t "$SESSION" C-c
 wait_for "EXITED 130" 5
-[ "$(T display -p -t "$SESSION" '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+[ "$(alternate)" = 0 ] || fail "still on the alternate screen"
 [ "$(cursor)" = 1 ] || fail "cursor left hidden"
 for mode in icanon echo isig; do
     grep -qE "(^| )$mode( |$)" "$WORK/stty" || fail "$mode not restored"

@@ -7,36 +7,34 @@ BIN_DIR=${1:?usage: fretlark_questions.sh BIN_DIR}
 PROG="$BIN_DIR/fretlark"
 SESSION=fretlark-questions-e2e
 . "$(dirname "$0")/lib/session.sh"
+. "$(dirname "$0")/lib/fretlark_keys.sh"
 [ -x "$PROG" ] || fail "no $PROG"
 
-key() {
-    sleep 0.2
-    T send-keys -t "$SESSION" "$1"
-}
+# Every key is sent once the screen shows that the program waits for it.
+key() { T send-keys -t "$SESSION" "$1"; }
 
 start_session 100 30 . "$PROG"
-wait_for "Please type in your first name" 10
-T send-keys -t "$SESSION" -l "ada"
-key Enter
-wait_for "Hello there Ada." 5
-for page in 1 2 3 4; do key Space; done
-wait_for "CHOOSE A NUMBER (1-7)" 5
+to_menu
 
-key 6
+# The menu's line says "SECTION 6" too: the section's first page is known
+# by its prompt.
+press 6 "Or M to go to the menu"
 wait_for "SECTION 6" 5
-key Space
-key Space
-wait_for "How many octaves seperate" 5
+press Space "this program."
+press Space "How many octaves seperate"
+wait_for "Type in your answer"
 key 2
 wait_for "Correct Ada!" 5
 wait_for "The correct answer is:-" 8
+wait_for "Press spacebar to continue" 8
 key Space
 
-# Each answer: the key, the answer screen after the feedback (known by its
-# prompt box: an option of the question may have the answer's words), then
-# a space.
+# Each answer: the question and its prompt, the key, the answer screen
+# after the feedback (known by its prompt box: an option of the question
+# may have the answer's words), then a space.
 answer() {
     wait_for "$1" 8
+    wait_for "Type in your answer" 8
     key "$2"
     wait_for "Press spacebar to continue" 8
     wait_for "$3" 8

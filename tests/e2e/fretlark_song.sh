@@ -7,27 +7,20 @@ BIN_DIR=${1:?usage: fretlark_song.sh BIN_DIR}
 PROG="$BIN_DIR/fretlark"
 SESSION=fretlark-song-e2e
 . "$(dirname "$0")/lib/session.sh"
+. "$(dirname "$0")/lib/fretlark_keys.sh"
 [ -x "$PROG" ] || fail "no $PROG"
 
 start_session 100 30 . "$PROG"
 
-wait_for "Please type in your first name" 10
-T send-keys -t "$SESSION" -l "ada"
-sleep 0.3
-T send-keys -t "$SESSION" Enter
-wait_for "Hello there Ada." 5
-for page in 1 2 3 4; do
-    sleep 0.3
-    T send-keys -t "$SESSION" Space
-done
-wait_for "CHOOSE A NUMBER (1-7)" 5
-T send-keys -t "$SESSION" 5
-wait_for "SECTION 5" 5
-for page in 1 2 3 4 5; do
-    sleep 0.3
-    T send-keys -t "$SESSION" Space
-done
-wait_for "(PRESS B AT ANY TIME TO ABANDON SONG)" 5
+to_menu
+press 5 "Or M to go to the menu"
+wait_for "SECTION 5"
+# The five pages before the song, each continued once it shows.
+press Space "learned so far."
+press Space "picking style you know."
+press Space "Carol called SILENT NIGHT."
+press Space "you feel ready."
+press Space "(PRESS B AT ANY TIME TO ABANDON SONG)"
 screen | grep -qF "G major" || fail "chord charts missing"
 # Four bars of introduction (about 6.5 s), then the first words.
 wait_for "Silent night" 12

@@ -23,19 +23,19 @@ screen | grep -qF "MUSIC ZIMBALO" || fail "title missing"
 T send-keys -t "$SESSION" n
 wait_for "KEYBOARD" 5
 wait_for "Q = Quit" 5
-# Quiet for over a second: the play loop's polls now wait for the key alone.
+# Quiet for over a second: the play loop's polls now wait for the key
+# alone.  The time passing is what is tested: a wait that nothing ends.
 sleep 1.5
 before=$(names_row)
 [ -n "$before" ] || fail "no keyboard box"
 
 # Key 3 lights "Me" in red: the row's text stays, its colours change.
 T send-keys -t "$SESSION" 3
-for ((i = 0; i < 30; i++)); do
+lit() {
     after=$(names_row)
-    [ -n "$after" ] && [ "$after" != "$before" ] && break
-    sleep 0.1
-done
-[ -n "$after" ] && [ "$after" != "$before" ] || fail "key 3 left the keyboard box as it was"
+    [ -n "$after" ] && [ "$after" != "$before" ]
+}
+wait_until 3 lit || fail "key 3 left the keyboard box as it was"
 screen | grep -qF "Do  Ra  Me  Fa  So  La  Te  Do" || fail "note names changed"
 
 T send-keys -t "$SESSION" Q

@@ -11,28 +11,24 @@ SESSION=melodeck-ends
 WORK=$(mktemp -d)
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
-cursor() { T display -p -t "$SESSION" '#{cursor_flag}'; }
-
 start_session 100 30 "$WORK" "$PROG; st=\$?; stty -a >$WORK/stty; (exit \$st)"
 wait_for "Do you Want Instructions ? (Y/N)" 5
 [ "$(cursor)" = 0 ] || fail "cursor shown at the question"
 T send-keys -t "$SESSION" n
 wait_for "Q = Quit" 5
-sleep 0.3
+settled
 [ "$(cursor)" = 0 ] || fail "cursor shown on the main screen"
 
 # The speed reply: the cursor after the prompt while it is typed.
 T send-keys -t "$SESSION" S
 wait_for "Select speed ?" 5
-sleep 0.3
-[ "$(cursor)" = 1 ] || fail "no cursor at the speed reply"
+wait_cursor 1 || fail "no cursor at the speed reply"
 T send-keys -t "$SESSION" 4 Enter
-sleep 0.5
-[ "$(cursor)" = 0 ] || fail "cursor still shown after the reply"
+wait_cursor 0 || fail "cursor still shown after the reply"
 
 T send-keys -t "$SESSION" C-c
 wait_for "EXITED 130" 5
-[ "$(T display -p -t "$SESSION" '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+[ "$(alternate)" = 0 ] || fail "still on the alternate screen"
 [ "$(cursor)" = 1 ] || fail "cursor left hidden"
 for mode in icanon echo isig; do
     grep -qE "(^| )$mode( |$)" "$WORK/stty" || fail "$mode not restored"

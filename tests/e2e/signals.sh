@@ -8,12 +8,14 @@ BIN_DIR=$(cd "${1:?usage: signals.sh BIN_DIR [SIGNAL]}" && pwd) || exit 1
 BOOK="$(cd "$(dirname "$0")/../../examples/book" && pwd)"
 SESSION=signals-e2e
 . "$(dirname "$0")/lib/session.sh"
+. "$(dirname "$0")/lib/vermo_keys.sh"
 [ -x "$BIN_DIR/vermo" ] || fail "no $BIN_DIR/vermo"
 WORK=$(mktemp -d) || exit 1
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
 # started COMMAND: in a pane of its own, in $WORK; the exit status and the
-# terminal's modes after it go to files.
+# terminal's modes after it go to files (the pane then stays a while for
+# its screen to be read).
 started() {
     T new-session -d -s "$SESSION" -x 90 -y 27 -c "$WORK" \
         "ulimit -c 0; env -i PATH=$WORK/nobin TERM=xterm-256color $1;
@@ -26,7 +28,7 @@ if [ $# -eq 2 ]; then
     started "$BIN_DIR/vermo $BOOK"
     pkill "-$2" -x -s "$(T display -p -t "$SESSION" '#{pane_pid}')" vermo
     wait_for EXITED 5
-    [ "$(T display -p -t "$SESSION" '#{alternate_on}')" = 0 ] || fail "SIG$2: still on the alternate screen"
+    [ "$(alternate)" = 0 ] || fail "SIG$2: still on the alternate screen"
     for mode in icanon echo isig; do
         grep -qE "(^| )$mode( |$)" "$WORK/stty" || fail "SIG$2: $mode not restored"
     done
@@ -44,21 +46,18 @@ done
 # ulimit -f 8: at most 8 KiB in any file.  The almanac does not fit.
 printf 'earlier job\r\n' >"$WORK/PRINTER.TXT"
 started "/bin/sh -c 'ulimit -f 8; exec $BIN_DIR/vermo $BOOK'"
-for key in Down Down Enter; do
-    T send-keys -t "$SESSION" "$key"
-    sleep 0.3
-done
+key Down Down Enter
 wait_for "THE HARBOUR ALMANAC" 5
-T send-keys -t "$SESSION" p
-sleep 0.3
-T send-keys -t "$SESSION" y
+key p
+wait_for "Do you want a paper copy?" 5
+key y
 wait_for "Not printed: PRINTER.TXT cannot be written: File too large" 10
 [ "$(cat "$WORK/PRINTER.TXT")" = $'earlier job\r' ] || fail "PRINTER.TXT kept part of the job: $(wc -c <"$WORK/PRINTER.TXT") bytes"
-T send-keys -t "$SESSION" Space
-sleep 0.3
-T send-keys -t "$SESSION" Escape
-sleep 0.3
-T send-keys -t "$SESSION" Escape
+key Space
+wait_for "Use arrows & Page keys." 5
+key Escape
+wait_for "Use arrow keys to select chapter," 5
+key Escape
 wait_for EXITED 5
 [ "$(cat "$WORK/status")" = 0 ] || fail "vermo ended with $(cat "$WORK/status") after the failed print"
 

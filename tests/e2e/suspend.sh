@@ -20,12 +20,9 @@ program_pid() {
 }
 # The screen comes back as it was: a blinking cell may be caught in the
 # other phase, so it is looked at a while.
+colours_are() { [ "$(colours)" = "$1" ]; }
 same_screen() {
-    local i
-    for ((i = 0; i < 40; i++)); do
-        [ "$(colours)" = "$1" ] && return 0
-        sleep 0.1
-    done
+    wait_until 4 colours_are "$1" && return 0
     echo "after the resume:"
     diff <(echo "$1" | tr '|' '\n') <(colours | tr '|' '\n') | head -20
     fail "$2: the screen is not whole after the resume"
@@ -35,38 +32,32 @@ same_screen() {
 # shell's prompt, fg, the same screen.
 stop_and_resume() {
     local pid before
-    sleep 0.5
+    settled
     before=$(colours)
     pid=$(program_pid "$1")
     [ -n "$pid" ] || fail "$1: no process"
     kill "-$2" "$pid"
     wait_for "Stopped" 5
     if [ "$2" = TSTP ]; then
-        [ "$(T display -p -t "$SESSION" '#{alternate_on}')" = 0 ] || fail "$1: still on the alternate screen while stopped"
+        [ "$(alternate)" = 0 ] || fail "$1: still on the alternate screen while stopped"
     fi
     T send-keys -t "$SESSION" "fg" Enter
     same_screen "$before" "$1 after SIG$2"
-    [ "$(T display -p -t "$SESSION" '#{alternate_on}')" = 1 ] || fail "$1: not back on the alternate screen"
+    [ "$(alternate)" = 1 ] || fail "$1: not back on the alternate screen"
 }
 
 # run PROGRAM DIR: the program started from an interactive shell.
-RUNS=0
 run() {
-    T kill-server >/dev/null 2>&1
-    # A server of its own for each run: no race with the one ending.
-    RUNS=$((RUNS + 1))
-    SOCKET="$SESSION-$$-$RUNS"
+    new_server
     T new-session -d -s "$SESSION" -x 100 -y 30 -c "$2" "env -i PATH=/usr/bin:/bin TERM=xterm-256color bash --norc --noprofile -i"
-    sleep 0.3
+    # The shell's prompt, bash-N.N$.
+    wait_for "bash-"
     T send-keys -t "$SESSION" "$BIN_DIR/$1" Enter
 }
 # The program has ended with status 0 (the fg job's status is the shell's $?).
+gone() { [ -z "$(program_pid "$1")" ]; }
 ended() {
-    local i
-    for ((i = 0; i < 50; i++)); do
-        [ -z "$(program_pid "$1")" ] && break
-        sleep 0.1
-    done
+    wait_until 5 gone "$1" || fail "$1 did not end"
     T send-keys -t "$SESSION" 'echo EXITED $?' Enter
     wait_for "EXITED 0" 5
 }
@@ -93,32 +84,29 @@ ended vermo
 
 # No job control: the system drops the stop, and the program takes the
 # terminal back at once, as on a resume.
-T kill-server >/dev/null 2>&1
-SOCKET="$SESSION-$$-alone"
+new_server
 T new-session -d -s "$SESSION" -x 100 -y 30 -c "$BOOK" "env -i PATH=/usr/bin:/bin TERM=xterm-256color $BIN_DIR/vermo"
 wait_for "Use arrow keys to select chapter," 5
-sleep 0.5
+settled
 before=$(colours)
-pid=$(pgrep -s "$(T display -p -t "$SESSION" '#{pane_pid}')" -x vermo)
+pid=$(pid_in_pane vermo)
 [ -n "$pid" ] || fail "vermo alone: no process"
+bytes=$(written "$pid")
 kill -TSTP "$pid"
-sleep 0.5
+wait_redrawn "$pid" "$bytes" || fail "vermo alone: not drawn again after the stop"
 same_screen "$before" "vermo after a stop with no job control"
-[ "$(T display -p -t "$SESSION" '#{alternate_on}')" = 1 ] || fail "vermo alone: left the alternate screen"
+[ "$(alternate)" = 1 ] || fail "vermo alone: left the alternate screen"
 # Keys act at once, not after an Enter: Down moves the bar by itself.
 T send-keys -t "$SESSION" Down
-for ((i = 0; i < 30; i++)); do
-    [ "$(colours)" != "$before" ] && break
-    sleep 0.1
-done
-[ "$(colours)" != "$before" ] || fail "vermo alone: Down did nothing before an Enter"
+colours_not() { [ "$(colours)" != "$1" ]; }
+wait_until 3 colours_not "$before" || fail "vermo alone: Down did nothing before an Enter"
 T send-keys -t "$SESSION" Enter
 wait_for "A GUIDE TO THE READER'S KEYS" 5
 
 run fretlark .
 wait_for "Please type in your first name" 10
 T send-keys -t "$SESSION" -l "ada"
-sleep 0.3
+wait_for "then press enter? ada"
 stop_and_resume fretlark TSTP
 T send-keys -t "$SESSION" Enter
 wait_for "Hello there Ada." 5

@@ -8,6 +8,8 @@ BIN_DIR=$(cd "${1:?usage: terminal_types.sh BIN_DIR [TERM PROGRAM]}" && pwd) || 
 BOOK="$(cd "$(dirname "$0")/../../examples/book" && pwd)"
 SESSION=types-e2e
 . "$(dirname "$0")/lib/session.sh"
+. "$(dirname "$0")/lib/fretlark_keys.sh"
+. "$(dirname "$0")/lib/vermo_keys.sh"
 need_programs "$BIN_DIR"
 need_perl
 LOGS=$(mktemp -d) || exit 1
@@ -20,39 +22,29 @@ looks() {
     [ -n "$n" ] && colours | sed -n "${n}p" | tr '|' '\n' | grep -v '^ ' | cut -c2- | sort -u | tr '\n' ' '
 }
 
-# open TERM WIDTH HEIGHT PROGRAM READY KEY...: the program alone in a pane
-# of that type and size, at READY, then each key in turn.
-RUNS=0
+# open TERM WIDTH HEIGHT PROGRAM READY: the program alone in a pane of that
+# type and size, at READY.
 open() {
-    local term=$1 width=$2 height=$3 prog=$4 ready=$5 key
-    shift 5
-    T kill-server >/dev/null 2>&1
-    RUNS=$((RUNS + 1))
-    SOCKET="$SESSION-$$-$RUNS"
+    local term=$1 width=$2 height=$3 prog=$4 ready=$5
+    new_server
     ROW="$prog on $term ${width}x$height"
     T new-session -d -s "$SESSION" -x "$width" -y "$height" -c "$BOOK" \
         "env -i PATH=/usr/bin:/bin TERM=$term ${ENVIRONMENT:-} $BIN_DIR/$prog"
     wait_for "$ready" 10
-    for key in "$@"; do
-        sleep 0.3
-        if [ "${key#-l }" != "$key" ]; then T send-keys -t "$SESSION" -l "${key#-l }"; else T send-keys -t "$SESSION" "$key"; fi
-    done
-    sleep 0.6
 }
 
+colours_are() { [ "$(colours)" = "$1" ]; }
 # After a stop and the resume: every cell as it was (a blinking cell may be
 # caught in its other phase, so the screen is looked at a while).
 resumes_whole() {
-    local before pid i
+    local before pid bytes
     before=$(colours)
     pid=$(pgrep -s "$(T display -p -t "$SESSION" '#{pane_pid}')" -x "$1")
     [ -n "$pid" ] || fail "$ROW: no process"
+    bytes=$(written "$pid")
     kill -TSTP "$pid"
-    sleep 0.3
-    for ((i = 0; i < 30; i++)); do
-        [ "$(colours)" = "$before" ] && return 0
-        sleep 0.1
-    done
+    wait_redrawn "$pid" "$bytes" || fail "$ROW: not drawn again after the stop"
+    wait_until 3 colours_are "$before" && return 0
     diff <(echo "$before" | tr '|' '\n') <(colours | tr '|' '\n') | head -10
     fail "$ROW: $(diff <(echo "$before" | tr '|' '\n') <(colours | tr '|' '\n') | grep -c '^>') cells differ after the resume"
 }
@@ -61,20 +53,32 @@ resumes_whole() {
 row() {
     ENVIRONMENT=${3:-}
     case $2 in
-    vermo) open "$1" 100 30 vermo "Use arrow keys to select chapter," Down Down Enter Down ;;
-    melodeck) open "$1" 80 25 melodeck "Do you Want Instructions ? (Y/N)" N 1 H ;;
+    vermo)
+        open "$1" 100 30 vermo "Use arrow keys to select chapter,"
+        key Down Down Enter
+        wait_for "THE HARBOUR ALMANAC"
+        key Down ;;
+    melodeck)
+        open "$1" 80 25 melodeck "Do you Want Instructions ? (Y/N)"
+        press N "Q = Quit"
+        T send-keys -t "$SESSION" 1
+        press H "Press Spacebar to continue" ;;
     fretlark)
-        open "$1" 80 25 fretlark "Please type in your first name" "-l ada" Enter Space Space Space Space
-        wait_for "CHOOSE A NUMBER (1-7)" 5 ;;
+        open "$1" 80 25 fretlark "Please type in your first name"
+        to_menu ;;
     visited)
         # Section 1 seen and left: its menu line is marked.
-        open "$1" 80 25 fretlark "Please type in your first name" "-l ada" Enter Space Space Space Space 1 M M M M M M M M
-        wait_for "CHOOSE A NUMBER (1-7)" 5
+        open "$1" 80 25 fretlark "Please type in your first name"
+        to_menu
+        press 1 "Or M to go to the menu"
+        press M "CHOOSE A NUMBER (1-7)"
         [ "$(looks "Section 1 - ")" != "$(looks "Section 2 - ")" ] || fail "$ROW: a visited line looks as an unvisited one"
         set -- "$1" fretlark ;;
     bar)
         # vermo's status bar stands out from the page above it.
-        open "$1" 80 25 vermo "Use arrow keys to select chapter," Down Down Enter
+        open "$1" 80 25 vermo "Use arrow keys to select chapter,"
+        key Down Down Enter
+        wait_for "THE HARBOUR ALMANAC"
         [ "$(looks "Use arrows & Page keys")" != "$(looks "Thursday 1 January")" ] || fail "$ROW: the bar looks as the page"
         set -- "$1" vermo ;;
     esac
@@ -84,6 +88,7 @@ row() {
     *KEEP_TERMINAL_PALETTE=1*) colours | grep -q "#" && fail "$ROW: 24-bit colours although the palette is kept" ;;
     *COLORTERM=truecolor*) colours | grep -qF "#170:170:170" || fail "$ROW: no 24-bit light grey" ;;
     esac
+    settled
     resumes_whole "$2"
 }
 

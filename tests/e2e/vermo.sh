@@ -63,7 +63,7 @@ wait_for "THE HARBOUR ALMANAC" 5
 key p
 wait_for "Do you want a paper copy?" 5
 key y
-for _ in $(seq 50); do [ -s "$WORK/spooled" ] && break; sleep 0.1; done
+wait_file "$WORK/spooled" || fail "the spooler got nothing"
 awk '{ printf "%s\r\n", substr($0, 1, 70) }' "$BOOK/almanac.txt" > "$WORK/expected"
 cmp -s "$WORK/spooled" "$WORK/expected" || fail "the spooler got other bytes than the chapter's lines"
 screen | grep -qF "request id" && fail "the spooler's output reached the screen"
@@ -71,9 +71,10 @@ wait_for "THE HARBOUR ALMANAC" 5
 
 # Autoscroll at speed 9 takes the heading away; a space stops it.
 key 9
-sleep 0.5
-key Space
-screen | grep -qF "THE HARBOUR ALMANAC" && fail "autoscroll did not move the page"
+heading_gone() { ! shows "THE HARBOUR ALMANAC"; }
+wait_until 5 heading_gone || fail "autoscroll did not move the page"
+T send-keys -t "$SESSION" Space
+settled
 wait_for "Use arrows & Page keys." 5
 
 # The help screen until a key.

@@ -22,7 +22,7 @@ trap 'cleanup; rm -rf "$WORK"' EXIT
 # Each part runs in a session of its own on the one server.
 part() { SESSION=vermo-ends-$1; }
 not_alternate() {
-    [ "$(T display -p -t "$SESSION" '#{alternate_on}')" = 0 ] || fail "$1: still on the alternate screen"
+    [ "$(alternate)" = 0 ] || fail "$1: still on the alternate screen"
 }
 
 # ---- no BOOK.CFG -----------------------------------------------------------
@@ -42,9 +42,10 @@ screen | grep -qF "Press any key" && fail "the key prompt stayed after the end"
 part small
 start_session 60 20 "$BOOK" "$PROG"
 wait_for "Please enlarge the terminal" 5
-# Down twice, unseen: dropped, so the bar stays on the first chapter.
-key Down
-key Down
+# Down twice, unseen: dropped, so the bar stays on the first chapter.  The
+# screen shows nothing of them: the terminal grows once they are read.
+T send-keys -t "$SESSION" Down Down
+input_taken || fail "the keys at the message were not read"
 T resize-window -t "$SESSION" -x 90 -y 27
 wait_for "Use arrow keys to select chapter," 5
 key Enter
@@ -53,7 +54,7 @@ screen | grep -qF "THE HARBOUR ALMANAC" && fail "keys typed at the message moved
 # Smaller again, then Ctrl-C: the program ends and writes nothing more.
 T resize-window -t "$SESSION" -x 60 -y 20
 wait_for "Please enlarge the terminal" 5
-key C-c
+T send-keys -t "$SESSION" C-c
 wait_for "EXITED 130" 5
 not_alternate "Ctrl-C at the message"
 screen | grep -qE "ABOUT|═|Use arrow" && fail "the 80-column screen was written into the small terminal"
@@ -66,20 +67,19 @@ key Down
 key Down
 key Enter
 wait_for "THE HARBOUR ALMANAC" 5
-key C-q
-key C-c
+T send-keys -t "$SESSION" C-q C-c
 wait_for "End of the almanac." 5
 screen | grep -qF "EXITED" && fail "Ctrl-C ended the reader"
 # The cursor: hidden while reading, shown where the search text is typed.
-cursor() { T display -p -t "$SESSION" '#{cursor_flag}'; }
+settled
 [ "$(cursor)" = 0 ] || fail "cursor shown while reading"
 key S
 wait_for "What are you looking for?" 5
-[ "$(cursor)" = 1 ] || fail "no cursor at the search text"
+wait_cursor 1 || fail "no cursor at the search text"
 T send-keys -t "$SESSION" -l "zzqx"
 key Enter
 wait_for "Nothing found." 5
-[ "$(cursor)" = 0 ] || fail "cursor still shown after the search text"
+wait_cursor 0 || fail "cursor still shown after the search text"
 
 # ---- a slow arrow key --------------------------------------------------------
 # Down whose bytes come 0.3 s apart: with ESCDELAY=1500 it moves the bar;
@@ -89,6 +89,7 @@ for delay in 1500 ""; do
     start_session 90 27 "$BOOK" "${delay:+ESCDELAY=$delay }$PROG"
     wait_for "Use arrow keys to select chapter," 5
     T send-keys -t "$SESSION" Escape
+    # The slow key's own pause between its bytes.
     sleep 0.3
     T send-keys -t "$SESSION" -l "[B"
     if [ -n "$delay" ]; then
@@ -104,18 +105,22 @@ done
 # the reader while it waits ends the spooler with it.
 part print
 mkdir -p "$WORK/spool"
-printf '#!/bin/sh\ncat > %s/got\nsleep 2\ncp %s/got %s/printed\n' "$WORK" "$WORK" "$WORK" > "$WORK/spool/lpr"
+# It says when its input has ended, the whole job in.
+printf '#!/bin/sh\ncat > %s/got\necho in > %s/whole\nsleep 2\ncp %s/got %s/printed\n' "$WORK" "$WORK" "$WORK" "$WORK" > "$WORK/spool/lpr"
 chmod +x "$WORK/spool/lpr"
 start_session 90 27 "$BOOK" "PATH=$WORK/spool:/usr/bin:/bin $PROG"
 wait_for "Use arrow keys to select chapter," 5
 key Enter
 wait_for "ABOUT THIS BOOK" 5
 key p
-key y
-for ((i = 0; i < 30; i++)); do [ -s "$WORK/got" ] && break; sleep 0.1; done
-[ -s "$WORK/got" ] || fail "the spooler did not get the job"
+# Nothing shows until the spooler ends: the job is waited for in the spooler.
+T send-keys -t "$SESSION" y
+wait_file "$WORK/whole" || fail "the spooler did not get the job"
+[ -s "$WORK/got" ] || fail "the spooler got an empty job"
 pkill -TERM -x -s "$(T display -p -t "$SESSION" '#{pane_pid}')" vermo
 wait_for "EXITED 143" 5
+# Past the spooler's 2 s, when it would have printed: a wait that nothing
+# ends.
 sleep 2.5
 [ -e "$WORK/printed" ] && fail "the spooler printed after the reader's end"
 

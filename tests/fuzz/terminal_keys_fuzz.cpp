@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/keys/key_decoder.h"
+#include "console/keys/key_forms.h"
 #include "console/screen/cp437.h"
 #include "fuzz_support.h"
 
@@ -24,7 +25,6 @@ namespace {
 using con::KeyCode;
 using con::KeyDecoder;
 using con::Time;
-namespace scan = con::scan;
 
 // What a pause before a byte may be.
 enum class Gap : std::uint8_t {
@@ -55,27 +55,32 @@ struct Stream {
 };
 
 KeyCode ch(std::uint8_t c) { return KeyCode::character(c); }
-KeyCode ext(std::uint8_t s) { return KeyCode::scan(s); }
 
-struct KeySequence {
-    const char* bytes;   // after the Esc
-    KeyCode key;
-};
-// Key sequences that start with Esc, the second byte '[' or 'O'.
-const KeySequence kSequences[] = {
-    {"[A", ext(scan::Up)},      {"[B", ext(scan::Down)},    {"[C", ext(scan::Right)},
-    {"[D", ext(scan::Left)},    {"[H", ext(scan::Home)},    {"[F", ext(scan::End)},
-    {"OA", ext(scan::Up)},      {"OH", ext(scan::Home)},    {"OP", ext(scan::F1)},
-    {"OQ", ext(scan::F2)},      {"OR", ext(scan::F3)},      {"OS", ext(scan::F4)},
-    {"[1~", ext(scan::Home)},   {"[2~", ext(scan::Ins)},    {"[3~", ext(scan::Del)},
-    {"[4~", ext(scan::End)},    {"[5~", ext(scan::PgUp)},   {"[6~", ext(scan::PgDn)},
-    {"[15~", ext(scan::F5)},    {"[17~", ext(scan::F6)},    {"[21~", ext(scan::F10)},
-    {"[1;5A", ext(scan::Up)},   {"[1;2S", ext(scan::F4)},   {"[3;5~", ext(scan::Del)},
-    {"[[A", ext(scan::F1)},     {"[[E", ext(scan::F5)},     {"OM", ch(con::kEnter)},
-};
-// Sequences that name no key of ours: reports, Alt keys, F11, the paste marks.
+// The forms of the keys (key_forms.h) and the paste marks.
+std::vector<const con::KeyForm*> forms_that(con::KeyForm::Does does) {
+    std::vector<const con::KeyForm*> out;
+    for (const con::KeyForm& f : con::key_forms())
+        if (f.does == does) out.push_back(&f);
+    return out;
+}
+const std::vector<const con::KeyForm*> kKeyForms = forms_that(con::KeyForm::Does::Key);
+const std::vector<const con::KeyForm*> kPasteBegin = forms_that(con::KeyForm::Does::PasteBegin);
+const std::vector<const con::KeyForm*> kPasteEnd = forms_that(con::KeyForm::Does::PasteEnd);
+
+// A form's bytes in one of its spellings: its introducer as ESC and a
+// letter (most often), as the 8-bit control or as its UTF-8 character,
+// with or without a modifier.
+std::string spelled(fuzz::Choices& c, const con::KeyForm& f, bool seven_bit = false) {
+    static const con::IntroBytes intros[] = {con::IntroBytes::Esc, con::IntroBytes::Esc, con::IntroBytes::C1,
+                                             con::IntroBytes::Utf8};
+    const con::IntroBytes intro = seven_bit ? con::IntroBytes::Esc : intros[c.below(4)];
+    const int modifier = c.below(3) == 0 ? static_cast<int>(2 + c.below(15)) : 0;
+    return con::key_form_bytes(f, intro, modifier);
+}
+
+// Sequences that name no key of ours: reports, Alt keys, a cursor shape.
 const char* const kNoKeys[] = {
-    "[24;80R", "[?1;2c", "[>0;95;0c", "[I", "[O", "[23~", "[200~", "[201~", "x", "1", "[2 q",
+    "[24;80R", "[?1;2c", "[>0;95;0c", "[I", "[O", "x", "1", "[2 q",
 };
 
 // The introducers of a string: 7-bit, 8-bit, and 8-bit as UTF-8.
@@ -117,10 +122,19 @@ std::string string_text(fuzz::Choices& c, std::size_t cap) {
     return text;
 }
 
-void key_sequence(Stream& s, const KeySequence& k, Gap first) {
-    s.put("\x1b", first, Gap::Inside);
-    s.put(k.bytes, Gap::Inside, Gap::Inside);
-    s.expect(k.key);
+void key_sequence(fuzz::Choices& c, Stream& s) {
+    const con::KeyForm& f = *kKeyForms[c.below(static_cast<unsigned>(kKeyForms.size()))];
+    const std::string bytes = spelled(c, f);
+    s.put(bytes, Gap::Free, Gap::Inside);
+    s.expect(f.key);
+}
+
+// ESC [ n ~ with any number: the key of the table's row, or none.
+void numbered_sequence(fuzz::Choices& c, Stream& s) {
+    const unsigned n = c.below(256);
+    s.put("\x1b[" + std::to_string(n) + (c.below(2) ? ";5~" : "~"), Gap::Free, Gap::Inside);
+    const con::KeyForm* f = con::find_key_form(con::KeyForm::Intro::Csi, '~', static_cast<int>(n));
+    if (f && f->does == con::KeyForm::Does::Key) s.expect(f->key);
 }
 
 void string_piece(fuzz::Choices& c, Stream& s) {
@@ -147,11 +161,11 @@ void string_piece(fuzz::Choices& c, Stream& s) {
     case 5: s.put("\xc2\x9c", Gap::InString, Gap::InString); break;
     case 6: {
         // Cut short by the next key sequence, whose Esc ends the string.
-        const KeySequence& k = kSequences[c.below(std::size(kSequences))];
-        s.put("\x1b", Gap::InString, Gap::InString);
-        s.put(std::string_view(k.bytes, 1), Gap::InString, Gap::InString);
-        s.put(k.bytes + 1, Gap::Inside, Gap::Inside);
-        s.expect(k.key);
+        const con::KeyForm& f = *kKeyForms[c.below(static_cast<unsigned>(kKeyForms.size()))];
+        const std::string k = spelled(c, f, true);
+        s.put(k.substr(0, 2), Gap::InString, Gap::InString);
+        s.put(k.substr(2), Gap::Inside, Gap::Inside);
+        s.expect(f.key);
         break;
     }
     default:
@@ -193,20 +207,6 @@ void control_byte(fuzz::Choices& c, Stream& s) {
     else if (byte != 0) s.expect(ch(byte));
 }
 
-void eight_bit_key(fuzz::Choices& c, Stream& s) {
-    // CSI and SS3 as C1 bytes or as their UTF-8 characters.
-    static const char* const csi[] = {"\x9b", "\xc2\x9b"};
-    static const char* const ss3[] = {"\x8f", "\xc2\x8f"};
-    const bool is_ss3 = c.below(2) == 0;
-    s.put((is_ss3 ? ss3 : csi)[c.below(2)], Gap::Free, Gap::Inside);
-    const char* finals = "ABCDHFPQRS";
-    const std::uint8_t keys[] = {scan::Up, scan::Down, scan::Right, scan::Left, scan::Home,
-                                 scan::End, scan::F1, scan::F2, scan::F3, scan::F4};
-    const unsigned k = c.below(10);
-    s.put(std::string(1, finals[k]), Gap::Inside, Gap::Inside);
-    s.expect(ext(keys[k]));
-}
-
 void raw_bytes(fuzz::Choices& c, Stream& s) {
     const std::string_view raw = c.take(1 + c.below(32));
     if (raw.empty()) return;
@@ -227,8 +227,11 @@ Stream make_stream(fuzz::Choices& c) {
             break;
         }
         case 4: control_byte(c, s); break;
-        case 5: key_sequence(s, kSequences[c.below(std::size(kSequences))], Gap::Free); break;
-        case 6: eight_bit_key(c, s); break;
+        case 5: key_sequence(c, s); break;
+        case 6:
+            if (c.below(2)) key_sequence(c, s);
+            else numbered_sequence(c, s);
+            break;
         case 7: typed_character(c, s); break;
         case 8:
             s.put("\x1b", Gap::Free, Gap::Free);
@@ -247,13 +250,13 @@ Stream make_stream(fuzz::Choices& c) {
         case 14: raw_bytes(c, s); break;
         default: {
             // Pasted text: keys as typed ones.
-            s.put("\x1b[200~", Gap::Free, Gap::Inside);
+            s.put(spelled(c, *kPasteBegin.at(0)), Gap::Free, Gap::Inside);
             for (unsigned n = c.below(20); n > 0; --n) {
                 const std::uint8_t b = static_cast<std::uint8_t>(0x20 + c.below(95));
                 s.put(std::string(1, static_cast<char>(b)), Gap::Free, Gap::Free);
                 s.expect(ch(b));
             }
-            s.put("\x1b[201~", Gap::Free, Gap::Inside);
+            s.put(spelled(c, *kPasteEnd.at(0)), Gap::Free, Gap::Inside);
         }
         }
     }

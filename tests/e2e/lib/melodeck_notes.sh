@@ -4,6 +4,8 @@
 
 # play_notes FIRST_WAIT: at the instructions question (shown within
 # FIRST_WAIT seconds) "n", then the notes 3 and 5 a second apart, then Q.
+# The seconds between the keys are the user's, the same as the headless
+# run's +1000: waits that nothing ends.
 play_notes() {
     local note
     wait_for "Do you Want Instructions ? (Y/N)" "$1"

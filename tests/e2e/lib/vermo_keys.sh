@@ -1,5 +1,15 @@
-# Sourced after session.sh by vermo's runs: its keys, each given time to act.
-key() { T send-keys -t "$SESSION" "$@"; sleep 0.3; }
+# Sourced after session.sh by vermo's runs: its keys, each sent once the
+# screen shows what the one before did.
+
+# key KEY...: each key sent, then the screen's change waited for.
+key() {
+    local k before
+    for k in "$@"; do
+        before=$(look)
+        T send-keys -t "$SESSION" "$k"
+        wait_changed "$before" || fail "$k changed nothing on the screen"
+    done
+}
 
 # search_for TEXT SHOWN: S, then TEXT and Enter at the question, find a
 # match, and the screen shows SHOWN.
