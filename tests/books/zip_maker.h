@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zipmaker {
 
 struct Entry {
+    Entry(std::string n, std::string d, bool packed = true)
+        : name(std::move(n)), data(std::move(d)), deflate(packed) {}
     std::string name;
     std::string data;
     bool deflate = true;
