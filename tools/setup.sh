@@ -7,7 +7,8 @@
 # are what ./test needs on top, the package's checkers among them.  clang
 # and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
 # targets; the unversioned names follow the release's clang.
-RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev"
+# zlib and expat read the reader's EPUBs.
+RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev zlib1g-dev libexpat1-dev"
 PACKAGE_PACKAGES="dpkg-dev file"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev
     $PACKAGE_PACKAGES lintian desktop-file-utils libvterm-dev"

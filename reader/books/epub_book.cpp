@@ -114,10 +114,11 @@ private:
         space_ = false;
     }
 
-    // The line so far ends; `always`: even an empty one (a <br>).
+    // The line so far ends; `always`: even an empty one (a <br>), but
+    // never as the text's first.
     void end_line(bool always) {
         while (!line_.empty() && line_.back() == ' ') line_.pop_back();
-        if (!line_.empty() || always) {
+        if (!line_.empty() || (always && !out_.empty())) {
             if (blank_due_ && !out_.empty()) out_ += '\n';
             blank_due_ = false;
             out_ += line_;
