@@ -55,7 +55,9 @@ struct Book {
     std::vector<Chapter> chapters;
 };
 
-// A chapter's text, opened: its bytes read at offsets from 0 to size().
+// A chapter's text, opened: its bytes read at offsets from 0.  size() is
+// the text's length, except for a whole file, whose end is found by reading
+// (size() is then UINT64_MAX).
 class ChapterText {
 public:
     ChapterText() = default;

@@ -19,6 +19,7 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 // ---- XHTML as text ----------------------------------------------------------
 
 constexpr std::string_view kBullet = "\u2022 ";
+constexpr std::uint64_t kTitleBudget = 32u << 20;   // bytes unpacked for untitled chapters' titles
 
 class TextMaker : public xml::Handler {
 public:
@@ -505,6 +506,10 @@ bool read_epub(const std::string& dir, const std::string& name, Book& book, std:
     book.archive = name;
     book.encoding = con::TextEncoding::utf8;
     book.title_lines = title_box(package.title.empty() ? name : package.title, package.author, book.encoding);
+    // Untitled chapters are titled from their text while a budget of
+    // unpacked bytes lasts, so that no book (a thousand spine entries of one
+    // large document) keeps the opening busy; past it, by their file names.
+    std::uint64_t budget = kTitleBudget;
     for (const Package::Item& item : package.spine) {
         Chapter c;
         c.encoding = con::TextEncoding::utf8;
@@ -515,7 +520,10 @@ bool read_epub(const std::string& dir, const std::string& name, Book& book, std:
             // The document's first line of text; an unreadable one is told
             // when it is opened.
             std::string text, ignored;
-            if (document_text(archive, item.path, text, ignored)) {
+            const zip::Entry* e = archive.find(item.path);
+            const bool affordable = e && e->size <= budget;
+            if (affordable) budget -= e->size;
+            if (affordable && document_text(archive, item.path, text, ignored)) {
                 std::string_view t = text;
                 while (!t.empty() && title.empty()) {
                     const std::size_t eol = t.find('\n');

@@ -352,7 +352,7 @@ Scan scan_text(const ReadAt& read) {
         } else if (!l.blank) {
             HeadingLine h = blank_before && !l.long_line ? heading_line(l.head) : HeadingLine{};
             const bool end1 = have < 2, end2 = have < 3;
-            if (h.form != HeadingForm::none && (end1 || w[1].blank)) {
+            if (h.form != HeadingForm::none && (end1 || w[1].blank || h.form == HeadingForm::markdown)) {
                 s.headings.push_back({l.begin, std::string(h.title)});
             } else if (h.form != HeadingForm::none && h.form != HeadingForm::markdown && !end1 && !w[1].blank &&
                        !w[1].long_line && (end2 || w[2].blank) &&

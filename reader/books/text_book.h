@@ -14,7 +14,8 @@
 //     START", "Chapter 3: Home", "Letter 4 To Mrs. Saville");
 //   - a roman numeral in capitals or an arabic number of up to four digits,
 //     alone on its line, a full stop after it allowed ("IV", "12.");
-//   - a Markdown heading: one to six '#', a blank, the heading's text.
+//   - a Markdown heading: one to six '#', a blank, the heading's text (a
+//     blank line after it is not needed).
 // A heading of the first two forms may have its title on the line right
 // after it ("CHAPTER I." then "Down the Hole", then a blank line): the
 // chapter's title is then both.  The text before the first heading is a

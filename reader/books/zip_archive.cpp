@@ -79,6 +79,7 @@ bool Archive::read_exact(unsigned char* out, std::size_t n, std::uint64_t at) {
 
 bool Archive::read_directory(std::string& message) {
     entries_.clear();
+    index_.clear();
     if (size_ < kEndSize) {
         message = "it is not an EPUB (no ZIP archive)";
         return false;
@@ -143,13 +144,14 @@ bool Archive::read_directory(std::string& message) {
         entries_.push_back(std::move(en));
         at += kCentralSize + name_len + extra + comment;
     }
+    entries_.shrink_to_fit();   // no more moves: the index holds views of the names
+    for (std::size_t k = 0; k < entries_.size(); ++k) index_.emplace(entries_[k].name, k);
     return true;
 }
 
 const Entry* Archive::find(std::string_view name) const {
-    for (const Entry& e : entries_)
-        if (e.name == name) return &e;
-    return nullptr;
+    const auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
 bool Archive::read(const Entry& entry, std::string& out, std::string& message, std::uint64_t limit) {

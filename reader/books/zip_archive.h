@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "console/files/host_files.h"
@@ -58,6 +59,7 @@ private:
     con::host_files::Handle file_ = con::host_files::kNone;
     std::shared_ptr<const std::string> bytes_;
     std::vector<Entry> entries_;
+    std::unordered_map<std::string_view, std::size_t> index_;   // a name's first entry
 };
 
 }  // namespace vermo::books::zip

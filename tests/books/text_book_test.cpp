@@ -130,7 +130,7 @@ TEST(TextBook, NumeralsMarkdownLettersAndEmptyHeadings) {
     };
     const Case cases[] = {
         {"roman numerals alone", "I\n\nOne.\n\nII.\n\nTwo.\n\nIII\n\nThree.\n", {"I", "II.", "III"}},
-        {"markdown", "# Notes\n\nSome.\n\n## More notes\n\nMore.\n", {"Notes", "More notes"}},
+        {"markdown", "# Notes\n\nSome.\n\n## More notes\nMore.\n", {"Notes", "More notes"}},
         {"letters after a front", "Letters Home\n\nby H. D.\n\n\nLetter 1\n\nDear M.\n\nLetter 2\n\nDear M. again.\n",
          {"Letters Home", "Letter 1", "Letter 2"}},
         // BOOK right above CHAPTER: the chapter begins at BOOK; a contents
