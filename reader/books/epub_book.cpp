@@ -42,9 +42,9 @@ public:
             end_line(true);
         } else if (name == "img") {
             const std::string_view alt = trim(xml::attribute(attrs, "alt"));
-            if (!alt.empty()) {
+            if (!alt.empty()) {   // its blanks folded as the text's are
                 add_text("[");
-                append(alt);
+                add_text(alt);
                 append("]");
             }
         } else if (name == "li") {
@@ -151,7 +151,7 @@ std::string percent_decoded(std::string_view s) {
     };
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() + 0 && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+        if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
             out += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
             i += 2;
         } else {

@@ -167,8 +167,8 @@ TEST(Epub, XhtmlAsText) {
         {"line breaks", "<p>Roses red,<br/>violets blue.<br/><br/>End.</p>", "Roses red,\nviolets blue.\n\nEnd.\n"},
         {"entities and references", "<p>&#8220;Fish&#x201D; &amp; chips &lt;3</p>", "\u201cFish\u201d & chips <3\n"},
         {"scripts dropped", "<p>Seen</p><script>var x = 1;</script><p>too</p>", "Seen\n\ntoo\n"},
-        {"images", "<p>A <img src=\"a.png\" alt=\"lighthouse\"/> and <img src=\"b.png\"/>.</p>",
-         "A [lighthouse] and .\n"},
+        {"images", "<p>A <img src=\"a.png\" alt=\" light\n house \"/> and <img src=\"b.png\"/>.</p>",
+         "A [light house] and .\n"},
         {"preformatted", "<pre>  a  b\n c</pre>", "  a  b\n c\n"},
         {"nested blocks", "<div><div><p>Deep</p></div></div><blockquote>Quote</blockquote>", "Deep\n\nQuote\n"},
     };
