@@ -214,23 +214,31 @@ public:
                 ended_ = true;
                 return true;
             }
-            const unsigned char c = buf_[pos_];
+            // The line's bytes in this block, up to its end or the block's.
+            const unsigned char* p = buf_.data() + pos_;
+            const unsigned char* e = buf_.data() + len_;
+            const unsigned char* q = p;
+            while (q < e && *q != '\n' && *q != '\r' && *q != 26) ++q;
+            const std::size_t n = static_cast<std::size_t>(q - p);
+            for (const unsigned char* b = p; line.blank && b < q; ++b)
+                if (*b != ' ' && *b != '\t') line.blank = false;
+            if (count < kHead) line.head.append(reinterpret_cast<const char*>(p), std::min(n, kHead - count));
+            if (count + n > kHead) line.long_line = true;
+            count += n;
+            pos_ += n;
+            if (q == e) continue;   // it goes on in the next block
+            const unsigned char c = *q;
             if (c == 26) {
                 line.next = position();
                 ended_ = true;
                 return count > 0;
             }
             ++pos_;
-            if (c == '\n') break;
             if (c == '\r') {
                 if (pos_ >= len_) fill();
                 if (pos_ < len_ && buf_[pos_] == '\n') ++pos_;
-                break;
             }
-            if (c != ' ' && c != '\t') line.blank = false;
-            if (count < kHead) line.head += static_cast<char>(c);
-            else line.long_line = true;
-            ++count;
+            break;
         }
         line.next = position();
         return true;

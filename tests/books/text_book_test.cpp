@@ -152,6 +152,24 @@ TEST(TextBook, NumeralsMarkdownLettersAndEmptyHeadings) {
     EXPECT_EQ(chapter_text(book, 0), "BOOK I\n\nCHAPTER I\n\nText.\n\n");
 }
 
+// The text is read in blocks of 64 KB: a heading, and a CR LF, cut by a
+// block's end are whole.
+TEST(TextBook, LinesAcrossBlocks) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    for (std::size_t cut : {std::size_t{4}, std::size_t{10}, std::size_t{11}, std::size_t{12}}) {
+        std::string text = "CHAPTER 1\r\n\r\n";
+        while (text.size() < kBlock - cut - 2) text += "words\r\n";
+        text.resize(kBlock - cut - 2, 'x');
+        text += "\r\n";
+        const std::size_t second = text.size();
+        text += "\r\nCHAPTER 2\r\n\r\nEnd.\r\n";
+        const Book book = book_from_text(std::make_shared<const std::string>(text), "x");
+        ASSERT_EQ(titles(book), (std::vector<std::string>{"CHAPTER 1", "CHAPTER 2"})) << cut;
+        EXPECT_EQ(book.chapters[1].source.begin, second + 2) << cut;
+        EXPECT_EQ(book.chapters[1].source.end, text.size()) << cut;
+    }
+}
+
 TEST(TextBook, TitleBoxFromTheTextOrItsName) {
     struct Case {
         std::string text;
