@@ -7,7 +7,8 @@
 # are what ./test needs on top, the package's checkers among them.  clang
 # and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
 # targets; the unversioned names follow the release's clang.
-RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev"
+# zlib and expat read the reader's EPUBs.
+RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev zlib1g-dev libexpat1-dev"
 PACKAGE_PACKAGES="dpkg-dev file"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev
     $PACKAGE_PACKAGES lintian desktop-file-utils libvterm-dev"
@@ -15,7 +16,9 @@ TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang 
 # runs the page in chromium (chromium-driver: its automation side) with
 # playwright-core from npm.  Debian's nodejs comes without npm; a nodejs
 # that brings its own (and conflicts with Debian's npm) needs no package.
-WEB_PACKAGES="emscripten node-acorn python3"
+# dpkg-dev unpacks the Debian source packages of the libraries that the
+# page's build and the Windows build compile themselves (cross_libraries).
+WEB_PACKAGES="emscripten node-acorn python3 dpkg-dev"
 TEST_PACKAGES="$TEST_PACKAGES $WEB_PACKAGES chromium chromium-driver"
 command -v npm >/dev/null 2>&1 || TEST_PACKAGES="$TEST_PACKAGES npm"
 # The Windows programs (./run windows): mingw-w64's compiler with POSIX
@@ -23,7 +26,7 @@ command -v npm >/dev/null 2>&1 || TEST_PACKAGES="$TEST_PACKAGES npm"
 # and rsvg-convert for the programs' icons; ./test
 # builds their unit tests with GoogleTest's sources and runs everything
 # under wine (64-bit).
-WINDOWS_PACKAGES="cmake make g++-mingw-w64-x86-64-posix nsis python3 librsvg2-bin"
+WINDOWS_PACKAGES="cmake make g++-mingw-w64-x86-64-posix nsis python3 librsvg2-bin libz-mingw-w64-dev dpkg-dev"
 TEST_PACKAGES="$TEST_PACKAGES $WINDOWS_PACKAGES googletest wine64"
 PACKAGES=$RUN_PACKAGES
 
@@ -92,4 +95,91 @@ fuzz_compiler() {
     fi
     rm -rf "$probe"
     [ -n "$cxx" ]
+}
+
+# source_package NAME DIR: Debian's source package NAME, unpacked with its
+# patches into DIR/NAME (once).  apt reads an apt source list and keeps a
+# state of this script's own in DIR/apt: the system's sources (their
+# deb-src twins, made from the system's own lists) are never changed.
+source_package() {
+    local name=$1 dir
+    dir=$(mkdir -p "$2" && cd "$2" && pwd) || return 1
+    local apt=$dir/apt
+    [ -d "$dir/$name" ] && return 0
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
+    : >"$apt/sources.list"
+    local f
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] && sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f" >>"$apt/sources.list"
+    done
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] && sed 's/^Types:.*$/Types: deb-src/' "$f" >"$apt/sources.list.d/$(basename "$f")"
+    done
+    local opts=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d"
+        -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o APT::Sandbox::User="$(id -un)")
+    if [ ! -f "$apt/updated" ]; then
+        apt-get "${opts[@]}" update >"$apt/update.log" 2>&1 || {
+            cat "$apt/update.log" >&2
+            echo "apt-get could not read the source package lists (deb-src)" >&2
+            return 1
+        }
+        touch "$apt/updated"
+    fi
+    local fetch=$dir/$name.fetch
+    rm -rf "$fetch"
+    mkdir -p "$fetch"
+    (cd "$fetch" && apt-get "${opts[@]}" source "$name") >"$fetch.log" 2>&1 || {
+        cat "$fetch.log" >&2
+        echo "apt-get could not fetch the source package $name" >&2
+        return 1
+    }
+    local tree
+    tree=$(find "$fetch" -mindepth 1 -maxdepth 1 -type d | head -1)
+    [ -n "$tree" ] && mv "$tree" "$dir/$name" && rm -rf "$fetch"
+}
+
+# cross_libraries windows|web BUILD: zlib and expat for the Windows build
+# (zlib from libz-mingw-w64-dev) or the page's (both), the ones missing
+# built from Debian's source packages into BUILD/libraries; prints the CMake
+# options that name them.
+cross_libraries() {
+    local host=$1 dir
+    dir=$(mkdir -p "$2/libraries" && cd "$2/libraries" && pwd) || return 1
+    local prefix=$dir/$host
+    local expat_opts=(-DCMAKE_BUILD_TYPE=Release -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF
+        -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF -DEXPAT_SHARED_LIBS=OFF
+        -DCMAKE_INSTALL_PREFIX="$prefix")
+    if [ ! -f "$prefix/lib/libexpat.a" ]; then
+        source_package expat "$dir" || return 1
+        local cmake_run=(cmake)
+        [ "$host" = web ] && cmake_run=(emcmake cmake)
+        [ "$host" = windows ] && expat_opts+=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake")
+        # Debian's security patches test XML_DTD for 1, which its own build
+        # defines it to and expat's CMake leaves empty.
+        { "${cmake_run[@]}" -S "$dir/expat/expat" -B "$dir/expat-$host" "${expat_opts[@]}" &&
+            sed -i 's/^#define XML_DTD *$/#define XML_DTD 1/' "$dir/expat-$host/expat_config.h" &&
+            cmake --build "$dir/expat-$host" -j4 && cmake --install "$dir/expat-$host"; } \
+            >"$dir/expat-$host.log" 2>&1 || {
+            cat "$dir/expat-$host.log" >&2
+            echo "expat could not be built for $host" >&2
+            return 1
+        }
+    fi
+    local zlib_include=/usr/x86_64-w64-mingw32/include zlib_library=/usr/x86_64-w64-mingw32/lib/libz.a
+    if [ "$host" = web ]; then
+        zlib_include=$prefix/include zlib_library=$prefix/lib/libz.a
+        if [ ! -f "$zlib_library" ]; then
+            source_package zlib "$dir" || return 1
+            rm -rf "$dir/zlib-web"
+            cp -r "$dir/zlib" "$dir/zlib-web"
+            (cd "$dir/zlib-web" && emconfigure ./configure --static --prefix="$prefix" && emmake make -j4 libz.a &&
+                emmake make install) >"$dir/zlib-web.log" 2>&1 || {
+                cat "$dir/zlib-web.log" >&2
+                echo "zlib could not be built for the page" >&2
+                return 1
+            }
+        fi
+    fi
+    echo "-DZLIB_INCLUDE_DIR=$zlib_include -DZLIB_LIBRARY=$zlib_library" \
+        "-DEXPAT_INCLUDE_DIR=$prefix/include -DEXPAT_LIBRARY=$prefix/lib/libexpat.a"
 }

@@ -20,9 +20,16 @@ build() {
         return 1
     fi
     mkdir -p "$BUILD"
+    # zlib and expat for the reader's books; without them the books are left out.
+    local libraries
+    libraries=$(cross_libraries web "$BUILD") || libraries=""
+    if [ -f "$BUILD/Makefile" ] && [ -n "$libraries" ] && ! grep -q "^EXPAT_LIBRARY:.*=$BUILD/libraries/" "$BUILD/CMakeCache.txt"; then
+        rm -f "$BUILD/Makefile"   # set up again, with them
+    fi
     if [ ! -f "$BUILD/Makefile" ]; then
         echo "Setting up the web build in build-web/ (first run only) ..." >&2
-        emcmake cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=MinSizeRel -DWERROR=ON \
+        # shellcheck disable=SC2086
+        emcmake cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=MinSizeRel -DWERROR=ON $libraries \
             >"$BUILD/configure.log" 2>&1 || {
             cat "$BUILD/configure.log" >&2
             return 1
