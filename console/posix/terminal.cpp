@@ -31,11 +31,6 @@
 namespace con {
 namespace {
 
-// Bracketed paste: the terminal marks pasted text, which is then taken
-// whole.  A terminal without the mode ignores these private-mode strings.
-constexpr const char* kPasteOn = "\x1b[?2004h";
-constexpr const char* kPasteOff = "\x1b[?2004l";
-
 // The platform that has the terminal, for an exit that bypasses finish().
 TerminalPlatform* g_active = nullptr;
 
@@ -104,6 +99,12 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
         return false;
     }
 
+    // Bracketed paste, where the terminal's entry declares it (BE, BD): the
+    // terminal marks pasted text, which is then taken whole.
+    if (capability("BE") != nullptr && capability("BD") != nullptr) {
+        paste_on_ = expand(capability("BE"));
+        paste_off_ = expand(capability("BD"));
+    }
     // From here on an unexpected end puts the terminal back.
     alternate_screen_ = capability("smcup") != nullptr && capability("rmcup") != nullptr;
     prepare_reset("");
@@ -139,8 +140,8 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     // blank screen, before the writer takes over.
     if (curs_set(1) == ERR) doupdate();
     // What puts the terminal into program mode again after a stop.
-    resume_ = expand(capability("smcup")) + kPasteOn;
-    write_all(kPasteOn);
+    resume_ = expand(capability("smcup")) + paste_on_;
+    write_all(paste_on_);
     apply_size();
     return true;
 }
@@ -149,7 +150,7 @@ void TerminalPlatform::prepare_reset(const std::string& region) {
     // Made aside: a signal meanwhile still finds the last one whole.
     std::string sequence(1, '\x18');   // cancels a sequence half sent
     add_reset(sequence, region);
-    add_reset(sequence, kPasteOff);
+    add_reset(sequence, paste_off_);
     add_reset(sequence, expand(capability("sgr0")));
     add_reset(sequence, expand(capability("cnorm")));
     add_reset(sequence, expand(capability(alternate_screen_ ? "rmcup" : "clear")));
@@ -163,7 +164,7 @@ void TerminalPlatform::restore() {
     withdraw_reset();
     // Curses has not drawn and so thinks the attributes are off already.
     if (out_) out_->reset_attributes();
-    write_all(kPasteOff);
+    write_all(paste_off_);
     endwin();
     if (g_have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
     std::fflush(stdout);
@@ -193,16 +194,20 @@ void TerminalPlatform::print_last_screen() {
     const int rows = used_rows(s);
     std::string out;
     for (int row = 1; row <= rows; ++row) {
-        int attr = -1;
+        bool coloured = false;
+        CellLook last;
         for (int col = 1, end = used_columns(s, row); col <= end; ++col) {
             const Cell& c = s.at(row, col);
-            if (colours_ != Colours::None && (c.attr & 0x7f) != attr) {
-                attr = c.attr & 0x7f;
-                out += "\x1b[0m" + out_->colour_codes(ansi16(c.fg()), kAnsi[c.bg()]);
+            char32_t ch = static_cast<char32_t>(g_glyph[c.ch]);
+            const CellLook look = look_of(c, ch);
+            if (!coloured || !(look == last)) {
+                out += out_->look_codes(look);
+                last = look;
+                coloured = true;
             }
-            append_utf8(out, static_cast<char32_t>(g_glyph[c.ch]));
+            append_utf8(out, ch);
         }
-        if (attr >= 0) out += "\x1b[0m";
+        if (coloured) out += out_->plain_codes();
         out += '\n';
     }
     std::fputs(out.c_str(), stdout);

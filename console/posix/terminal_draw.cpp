@@ -31,10 +31,15 @@ void TerminalPlatform::apply_size() {
 }
 
 void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown) {
-    int fg = cell.fg();
-    int bg = cell.bg();
     char32_t ch = static_cast<char32_t>(g_glyph[cell.ch]);
     if (cell.blink() && !blink_shown) ch = U' ';
+    const CellLook look = look_of(cell, ch);
+    out_->put(top_ + index / kCols, left_ + index % kCols, ch, look);
+}
+
+CellLook TerminalPlatform::look_of(const Cell& cell, char32_t& ch) const {
+    int fg = cell.fg();
+    int bg = cell.bg();
     CellLook look;
     switch (colours_) {
     case Colours::Sixteen:
@@ -68,7 +73,7 @@ void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown)
         look.underline = (fg & 7) == 1 && !look.rev;
         break;
     }
-    out_->put(top_ + index / kCols, left_ + index % kCols, ch, look);
+    return look;
 }
 
 void TerminalPlatform::paint_border(bool whole_screen) {
@@ -95,6 +100,7 @@ void TerminalPlatform::paint_border(bool whole_screen) {
 }
 
 void TerminalPlatform::paint_small_message() {
+    HeldStops held;
     out_->clear({});
     const std::vector<MessageLine> message = small_window_message("terminal", cols_, rows_);
     for (const MessageLine& line : message)
@@ -117,8 +123,18 @@ bool TerminalPlatform::catch_up_with_host() {
 }
 
 void TerminalPlatform::update_host() {
-    catch_up_with_host();
-    if (small_) hold_while_small();
+    // From the look at the terminal to the frame's last byte a stop waits:
+    // a frame begun for the program's screen is not finished on the
+    // shell's after a resume.  While the program is held at the small
+    // terminal's message, it may be stopped.
+    HeldStops held;
+    for (;;) {
+        catch_up_with_host();
+        if (!small_) break;
+        held.release();
+        hold_while_small();
+        held.hold();
+    }
 
     const TextScreen& s = screen();
     const bool phase = blink_shown_at(now());

@@ -9,6 +9,7 @@
 
 #include "console/posix/row_shift.h"
 #include "console/posix/terminal_glyphs.h"
+#include "console/posix/terminal_signals.h"
 #include "console/screen/box_lines.h"
 #include "console/screen/cp437.h"
 
@@ -61,6 +62,8 @@ const char* capability(const char* name) {
 }
 
 void write_all(std::string_view s) {
+    // A stop waits until all of it is written.
+    HeldStops held;
     while (!s.empty()) {
         ssize_t n = write(STDOUT_FILENO, s.data(), s.size());
         if (n > 0) {
@@ -153,9 +156,14 @@ TermWriter::TermWriter(bool colours, bool pc_rgb) {
     }
 }
 
-std::string TermWriter::colour_codes(int fg, int bg) const {
-    if (pc_rgb_) return setaf_[static_cast<std::size_t>(fg & 15)] + setab_[static_cast<std::size_t>(bg & 7)];
-    return "\x1b[" + std::to_string((fg & 8) ? 82 + (fg & 15) : 30 + fg) + ";" + std::to_string(40 + (bg & 7)) + "m";
+std::string TermWriter::look_codes(CellLook look) const {
+    std::string s = plain_codes();
+    if (look.bold) s += bold_;
+    if (look.rev) s += rev_;
+    if (look.underline) s += smul_;
+    if (look.fg >= 0) s += setaf_[static_cast<std::size_t>(look.fg & 15)];
+    if (look.bg >= 0) s += setab_[static_cast<std::size_t>(look.bg & 15)];
+    return s;
 }
 
 void TermWriter::resize(int rows, int cols) {
