@@ -1,5 +1,5 @@
-// The terminal platform.  ncursesw describes the terminal and sets its
-// modes; the cells are written by TermWriter (terminal_writer.h).  The
+// The terminal platform.  terminfo describes the terminal; its modes are
+// set here and the cells written by TermWriter (terminal_writer.h).  The
 // keyboard is read straight from standard input and decoded by KeyDecoder,
 // so no curses key handling (and none of its one-second Esc delay) is
 // involved.  This file holds the platform's start and end, its clock and
@@ -72,18 +72,17 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     if (tcgetattr(STDIN_FILENO, &g_saved_modes) == 0) g_have_modes = 1;
     if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
 
-    // Handlers go in before curses starts, so that it leaves these signals
-    // to us.
     install_signal_handlers();
 
-    SCREEN* scr = newterm(nullptr, stdout, stdin);
-    if (scr == nullptr) scr = newterm("xterm", stdout, stdin);
-    if (scr == nullptr) {
+    // The terminal's description alone (terminfo): the cells are ours to
+    // write, so curses' screens (three copies of the terminal's cells) are
+    // never made.
+    int err = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &err) != 0 && setupterm("xterm", STDOUT_FILENO, &err) != 0) {
         std::fprintf(stderr, "%s: this terminal type is unknown (TERM=%s)\n", program_name,
                      std::getenv("TERM") ? std::getenv("TERM") : "");
         return false;
     }
-    set_term(scr);
     started_ = true;
     g_active = this;
     // Whatever calls exit(), the terminal is put back and the audio thread
@@ -109,20 +108,33 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     alternate_screen_ = capability("smcup") != nullptr && capability("rmcup") != nullptr;
     prepare_reset("");
 
-    raw();
-    noecho();
-    nonl();
-    if (tcgetattr(STDIN_FILENO, &g_program_modes) == 0) g_have_program_modes = 1;
-
-    colours_ = Colours::None;
-    if (has_colors() && start_color() == OK) {
-        use_default_colors();
-        if (COLORS >= 16 && COLOR_PAIRS > kBorderPairs) {
-            colours_ = Colours::Sixteen;
-            border_pairs_ = COLOR_PAIRS >= kBorderPairs + 16;
-        } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-            colours_ = Colours::Eight;
+    // Raw: no line editing, no signals from keys, no flow control, no echo;
+    // CR and LF pass as they are both ways (the writer's line feed is a
+    // move down, nothing more).
+    if (g_have_modes) {
+        termios t = g_saved_modes;
+        t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+        t.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+        t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        if (tcsetattr(STDIN_FILENO, TCSADRAIN, &t) == 0) {
+            g_program_modes = t;
+            g_have_program_modes = 1;
         }
+    }
+
+    // Colours as the entry declares them: a way to set both, the number of
+    // colours and of pairs.
+    colours_ = Colours::None;
+    const int colours = tigetnum("colors"), pairs = tigetnum("pairs");
+    const bool settable = (capability("setaf") != nullptr && capability("setab") != nullptr) ||
+                          (capability("setf") != nullptr && capability("setb") != nullptr);
+    if (settable && colours >= 16 && pairs > kBorderPairs) {
+        colours_ = Colours::Sixteen;
+        border_pairs_ = pairs >= kBorderPairs + 16;
+    } else if (settable && colours >= 8 && pairs >= 64) {
+        colours_ = Colours::Eight;
     }
     // A terminal that takes 24-bit colour is sent the PC's own sixteen,
     // unless the user keeps the terminal's palette.
@@ -134,14 +146,10 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     out_ = std::make_unique<TermWriter>(colours_ != Colours::None, pc_rgb);
     if (!out_->has_colours()) colours_ = Colours::None;   // none that we can send
 
-    // Curses keeps what it sends while starting (the alternate screen, among
-    // others) until it next flushes; showing the cursor is what flushes it
-    // without drawing.  A terminal that cannot has one curses update, of a
-    // blank screen, before the writer takes over.
-    if (curs_set(1) == ERR) doupdate();
-    // What puts the terminal into program mode again after a stop.
+    // What puts the terminal into program mode, at the start and after a
+    // stop: the program's own screen, where it has one, and bracketed paste.
     resume_ = expand(capability("smcup")) + paste_on_;
-    write_all(paste_on_);
+    write_all(resume_);
     apply_size();
     return true;
 }
@@ -164,8 +172,13 @@ void TerminalPlatform::restore() {
     withdraw_reset();
     // Curses has not drawn and so thinks the attributes are off already.
     if (out_) out_->reset_attributes();
-    write_all(paste_off_);
-    endwin();
+    // The cursor on the last row, as the shell then goes on below what the
+    // screen shows (a terminal with no screen of its own for the program),
+    // then the terminal's own screen.
+    std::string back = paste_off_;
+    if (const char* cup = capability("cup"); cup != nullptr && rows_ > 0) back += expand(tiparm(cup, rows_ - 1, 0));
+    back += expand(capability("rmcup"));
+    write_all(back);
     if (g_have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
     std::fflush(stdout);
 }

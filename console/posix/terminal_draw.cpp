@@ -21,10 +21,14 @@ namespace con {
 void TerminalPlatform::apply_size() {
     winsize ws {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-        // Curses keeps the size too: endwin leaves the cursor on the last row.
-        if (ws.ws_row != LINES || ws.ws_col != COLS) resize_term(ws.ws_row, ws.ws_col);
+        set_window_size(ws.ws_col, ws.ws_row);
+    } else if (rows_ == 0) {
+        // No size from the system: the entry's, else the usual one.
+        const int entry_rows = tigetnum("lines"), entry_cols = tigetnum("cols");
+        set_window_size(entry_cols > 0 ? entry_cols : 80, entry_rows > 0 ? entry_rows : 24);
+    } else {
+        set_window_size(cols_, rows_);
     }
-    set_window_size(COLS, LINES);
     // The terminal may have reflowed whatever it showed: nothing is known.
     out_->resize(rows_, cols_);
     prepare_reset(out_->region_reset());
@@ -77,12 +81,13 @@ CellLook TerminalPlatform::look_of(const Cell& cell, char32_t& ch) const {
 }
 
 void TerminalPlatform::paint_border(bool whole_screen) {
+    constexpr std::int8_t kWhite = 7;   // the terminal's number
     int b = screen().border();
     CellLook look;
     if (colours_ == Colours::Sixteen && border_pairs_) {
-        look = {COLOR_WHITE, static_cast<std::int8_t>(ansi16(b & 15)), false, false};
+        look = {kWhite, static_cast<std::int8_t>(ansi16(b & 15)), false, false};
     } else if (colours_ != Colours::None) {
-        look = {COLOR_WHITE, static_cast<std::int8_t>(kAnsi[b & 7]), false, false};
+        look = {kWhite, static_cast<std::int8_t>(kAnsi[b & 7]), false, false};
     }
     // Blanking the screen in the border's colour leaves only the field to draw.
     if (whole_screen) out_->clear(look);

@@ -63,7 +63,7 @@ for owner in $owners; do
     [[ "$owner" != "?"* ]] || { fail "no package holds ${owner#?}"; continue; }
     [[ ", $depends, " == *", $owner (>= "* ]] || fail "Depends lacks $owner: $depends"
 done
-for pkg in libc6 libncursesw6; do
+for pkg in libc6 libtinfo6; do
     [[ "$depends" == *"$pkg ("* ]] || fail "Depends lacks $pkg: $depends"
 done
 
