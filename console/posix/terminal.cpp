@@ -150,6 +150,7 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     // stop: the program's own screen, where it has one, and bracketed paste.
     resume_ = expand(capability("smcup")) + paste_on_;
     write_all(resume_);
+    program_mode_ = true;
     apply_size();
     return true;
 }
@@ -175,10 +176,12 @@ void TerminalPlatform::restore() {
     // The cursor on the last row, as the shell then goes on below what the
     // screen shows (a terminal with no screen of its own for the program),
     // then the terminal's own screen.
-    std::string back = paste_off_;
-    if (const char* cup = capability("cup"); cup != nullptr && rows_ > 0) back += expand(tiparm(cup, rows_ - 1, 0));
-    back += expand(capability("rmcup"));
-    write_all(back);
+    if (program_mode_) {
+        std::string back = paste_off_;
+        if (const char* cup = capability("cup"); cup != nullptr && rows_ > 0) back += expand(tiparm(cup, rows_ - 1, 0));
+        back += expand(capability("rmcup"));
+        write_all(back);
+    }
     if (g_have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
     std::fflush(stdout);
 }

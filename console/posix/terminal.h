@@ -81,6 +81,7 @@ private:
     std::string directory_ = ".";   // where the program's files are looked up
     bool started_ = false;
     bool restored_ = false;
+    bool program_mode_ = false;        // the program's screen was entered
     const char* program_name_ = "";
     bool alternate_screen_ = true;     // the terminal keeps its own screen apart
     Time epoch_ = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The terminal's cell writer.  Curses is asked only for the terminal's
+// The terminal's cell writer.  terminfo is asked only for the terminal's
 // strings; the cells are written here, so that an update sends just what
 // changed and leaves the attributes as they are (curses turns them off after
 // every update, which nearly doubles what a changed cell costs).
@@ -37,6 +37,8 @@ struct CellLook {
 // write().  Rows that the update shows a few rows higher or lower (a page
 // moved by a line) are moved by the terminal, which then needs only the
 // rows that came in.
+// Its parts: terminal_caps.cpp (the terminal's strings and codes),
+// terminal_rows.cpp (the row moves), terminal_writer.cpp (the cells).
 class TermWriter {
 public:
     // pc_rgb: the sixteen colours as the PC's own 24-bit values, on a
