@@ -10,7 +10,9 @@
 //   - fretlark playing Section 5's song (the sound owner with no device,
 //     on a machine without one).
 // CPU is the scheduler's own count (schedstat), exact to the nanosecond.
-// Usage: bench_idle_cost [-n RUNS] [-w SECONDS]   (default 3 runs, 5 s each)
+//   - vermo autoscrolling at the chapter's end, silent and clicking.
+// Usage: bench_idle_cost [-n RUNS] [-w SECONDS] [-s TEXT]   (default 3 runs,
+// 5 s each; -s: only the scenarios whose names hold TEXT)
 // The programs are looked for next to this benchmark; the sample book in
 // examples/book of the source tree.
 #include <poll.h>
@@ -254,9 +256,11 @@ double most(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_ele
 
 int main(int argc, char** argv) {
     int runs = 3;
+    std::string only;   // -s TEXT: the scenarios whose names hold it
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "-n") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "-w") == 0) g_window_s = std::max(0.5, std::atof(argv[i + 1]));
+        else if (std::strcmp(argv[i], "-s") == 0) only = argv[i + 1];
     }
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -283,11 +287,18 @@ int main(int argc, char** argv) {
          then(to_menu, {{"CHOOSE A NUMBER", "5"}, {"SECTION 5", " "}, {"", " "}, {"", " "}, {"", " "}, {"", " "}}),
          "PRESS B AT ANY TIME", {}},
         {"vermo, at a chapter", {}, "vermo", true, {{"select chapter", "\x1b[B"}, {"", "\r"}}, "GUIDE", {}},
+        // Autoscroll at the chapter's end, where nothing can move: silent
+        // (T), and with its click at every step.
+        {"vermo, autoscroll at the end", {}, "vermo", true,
+         {{"select chapter", "\x1b[B"}, {"", "\r"}, {"GUIDE", "T"}, {"", "\x1b[F"}, {"", "9"}}, "", {}},
+        {"vermo, the same, clicking", {}, "vermo", true,
+         {{"select chapter", "\x1b[B"}, {"", "\r"}, {"GUIDE", "\x1b[F"}, {"", "9"}}, "", {}},
     };
     std::printf("idle cost on a 100x30 pseudo-terminal, %d runs of %.1f s each (min / median / max)\n", runs,
                 g_window_s);
     std::printf("%-30s %22s %24s %22s\n", "", "CPU % of a core", "wakeups per second", "key to answer, ms");
     for (const Scenario& s : scenarios) {
+        if (!only.empty() && std::string(s.name).find(only) == std::string::npos) continue;
         if (s.exec && access((g_bin_dir + "/" + s.exec).c_str(), X_OK) != 0) {
             std::printf("%-30s (no %s in %s)\n", s.name, s.exec, g_bin_dir.c_str());
             continue;

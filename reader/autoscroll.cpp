@@ -35,6 +35,14 @@ void AUTO2() {
         }
         PINK();
         DOSOMETHING();
+        // At the chapter's end every further step draws this page again:
+        // silent, the wait is for the key alone; clicking, for the key or
+        // the next click, in one wait instead of ten.
+        if (!MORE && DC == LIMIT) {
+            con::wait_key_or_timeout(MUSICON ? 10 * AMOUNT / 1000.0 : 0);
+            if (!MUSICON || con::key_pressed()) return;
+            continue;
+        }
         for (int i = 0; i < 10; ++i) {
             con::delay_ms(AMOUNT);
             // AUTOMATIC sets the same speed again and the key is read then.

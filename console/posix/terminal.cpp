@@ -1,5 +1,5 @@
-// The terminal platform.  ncursesw describes the terminal and sets its
-// modes; the cells are written by TermWriter (terminal_writer.h).  The
+// The terminal platform.  terminfo describes the terminal; its modes are
+// set here and the cells written by TermWriter (terminal_writer.h).  The
 // keyboard is read straight from standard input and decoded by KeyDecoder,
 // so no curses key handling (and none of its one-second Esc delay) is
 // involved.  This file holds the platform's start and end, its clock and
@@ -30,11 +30,6 @@
 
 namespace con {
 namespace {
-
-// Bracketed paste: the terminal marks pasted text, which is then taken
-// whole.  A terminal without the mode ignores these private-mode strings.
-constexpr const char* kPasteOn = "\x1b[?2004h";
-constexpr const char* kPasteOff = "\x1b[?2004l";
 
 // The platform that has the terminal, for an exit that bypasses finish().
 TerminalPlatform* g_active = nullptr;
@@ -77,18 +72,17 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     if (tcgetattr(STDIN_FILENO, &g_saved_modes) == 0) g_have_modes = 1;
     if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
 
-    // Handlers go in before curses starts, so that it leaves these signals
-    // to us.
     install_signal_handlers();
 
-    SCREEN* scr = newterm(nullptr, stdout, stdin);
-    if (scr == nullptr) scr = newterm("xterm", stdout, stdin);
-    if (scr == nullptr) {
+    // The terminal's description alone (terminfo): the cells are ours to
+    // write, so curses' screens (three copies of the terminal's cells) are
+    // never made.
+    int err = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &err) != 0 && setupterm("xterm", STDOUT_FILENO, &err) != 0) {
         std::fprintf(stderr, "%s: this terminal type is unknown (TERM=%s)\n", program_name,
                      std::getenv("TERM") ? std::getenv("TERM") : "");
         return false;
     }
-    set_term(scr);
     started_ = true;
     g_active = this;
     // Whatever calls exit(), the terminal is put back and the audio thread
@@ -104,24 +98,43 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
         return false;
     }
 
+    // Bracketed paste, where the terminal's entry declares it (BE, BD): the
+    // terminal marks pasted text, which is then taken whole.
+    if (capability("BE") != nullptr && capability("BD") != nullptr) {
+        paste_on_ = expand(capability("BE"));
+        paste_off_ = expand(capability("BD"));
+    }
     // From here on an unexpected end puts the terminal back.
     alternate_screen_ = capability("smcup") != nullptr && capability("rmcup") != nullptr;
     prepare_reset("");
 
-    raw();
-    noecho();
-    nonl();
-    if (tcgetattr(STDIN_FILENO, &g_program_modes) == 0) g_have_program_modes = 1;
-
-    colours_ = Colours::None;
-    if (has_colors() && start_color() == OK) {
-        use_default_colors();
-        if (COLORS >= 16 && COLOR_PAIRS > kBorderPairs) {
-            colours_ = Colours::Sixteen;
-            border_pairs_ = COLOR_PAIRS >= kBorderPairs + 16;
-        } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-            colours_ = Colours::Eight;
+    // Raw: no line editing, no signals from keys, no flow control, no echo;
+    // CR and LF pass as they are both ways (the writer's line feed is a
+    // move down, nothing more).
+    if (g_have_modes) {
+        termios t = g_saved_modes;
+        t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+        t.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+        t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        if (tcsetattr(STDIN_FILENO, TCSADRAIN, &t) == 0) {
+            g_program_modes = t;
+            g_have_program_modes = 1;
         }
+    }
+
+    // Colours as the entry declares them: a way to set both, the number of
+    // colours and of pairs.
+    colours_ = Colours::None;
+    const int colours = tigetnum("colors"), pairs = tigetnum("pairs");
+    const bool settable = (capability("setaf") != nullptr && capability("setab") != nullptr) ||
+                          (capability("setf") != nullptr && capability("setb") != nullptr);
+    if (settable && colours >= 16 && pairs > kBorderPairs) {
+        colours_ = Colours::Sixteen;
+        border_pairs_ = pairs >= kBorderPairs + 16;
+    } else if (settable && colours >= 8 && pairs >= 64) {
+        colours_ = Colours::Eight;
     }
     // A terminal that takes 24-bit colour is sent the PC's own sixteen,
     // unless the user keeps the terminal's palette.
@@ -133,14 +146,11 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     out_ = std::make_unique<TermWriter>(colours_ != Colours::None, pc_rgb);
     if (!out_->has_colours()) colours_ = Colours::None;   // none that we can send
 
-    // Curses keeps what it sends while starting (the alternate screen, among
-    // others) until it next flushes; showing the cursor is what flushes it
-    // without drawing.  A terminal that cannot has one curses update, of a
-    // blank screen, before the writer takes over.
-    if (curs_set(1) == ERR) doupdate();
-    // What puts the terminal into program mode again after a stop.
-    resume_ = expand(capability("smcup")) + kPasteOn;
-    write_all(kPasteOn);
+    // What puts the terminal into program mode, at the start and after a
+    // stop: the program's own screen, where it has one, and bracketed paste.
+    resume_ = expand(capability("smcup")) + paste_on_;
+    write_all(resume_);
+    program_mode_ = true;
     apply_size();
     return true;
 }
@@ -149,7 +159,7 @@ void TerminalPlatform::prepare_reset(const std::string& region) {
     // Made aside: a signal meanwhile still finds the last one whole.
     std::string sequence(1, '\x18');   // cancels a sequence half sent
     add_reset(sequence, region);
-    add_reset(sequence, kPasteOff);
+    add_reset(sequence, paste_off_);
     add_reset(sequence, expand(capability("sgr0")));
     add_reset(sequence, expand(capability("cnorm")));
     add_reset(sequence, expand(capability(alternate_screen_ ? "rmcup" : "clear")));
@@ -163,8 +173,15 @@ void TerminalPlatform::restore() {
     withdraw_reset();
     // Curses has not drawn and so thinks the attributes are off already.
     if (out_) out_->reset_attributes();
-    write_all(kPasteOff);
-    endwin();
+    // The cursor on the last row, as the shell then goes on below what the
+    // screen shows (a terminal with no screen of its own for the program),
+    // then the terminal's own screen.
+    if (program_mode_) {
+        std::string back = paste_off_;
+        if (const char* cup = capability("cup"); cup != nullptr && rows_ > 0) back += expand(tiparm(cup, rows_ - 1, 0));
+        back += expand(capability("rmcup"));
+        write_all(back);
+    }
     if (g_have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
     std::fflush(stdout);
 }
@@ -193,16 +210,20 @@ void TerminalPlatform::print_last_screen() {
     const int rows = used_rows(s);
     std::string out;
     for (int row = 1; row <= rows; ++row) {
-        int attr = -1;
+        bool coloured = false;
+        CellLook last;
         for (int col = 1, end = used_columns(s, row); col <= end; ++col) {
             const Cell& c = s.at(row, col);
-            if (colours_ != Colours::None && (c.attr & 0x7f) != attr) {
-                attr = c.attr & 0x7f;
-                out += "\x1b[0m" + out_->colour_codes(ansi16(c.fg()), kAnsi[c.bg()]);
+            char32_t ch = static_cast<char32_t>(g_glyph[c.ch]);
+            const CellLook look = look_of(c, ch);
+            if (!coloured || !(look == last)) {
+                out += out_->look_codes(look);
+                last = look;
+                coloured = true;
             }
-            append_utf8(out, static_cast<char32_t>(g_glyph[c.ch]));
+            append_utf8(out, ch);
         }
-        if (attr >= 0) out += "\x1b[0m";
+        if (coloured) out += out_->plain_codes();
         out += '\n';
     }
     std::fputs(out.c_str(), stdout);

@@ -17,6 +17,7 @@
 namespace con {
 
 class TermWriter;
+struct CellLook;
 
 class TerminalPlatform final : public BlockingPlatform {
 public:
@@ -58,6 +59,9 @@ private:
     // Paints the border; for a full redraw, blanks the whole screen first.
     void paint_border(bool whole_screen);
     void paint_cell(int index, const Cell& cell, bool blink_shown);
+    // How the terminal shows a cell's colours; `ch` becomes a blank where
+    // they cannot be told apart.
+    CellLook look_of(const Cell& cell, char32_t& ch) const;
     void paint_small_message() override;
     // Reads what the terminal sent; the decoder's keys go to keys_in_.
     bool read_input() override;
@@ -77,6 +81,7 @@ private:
     std::string directory_ = ".";   // where the program's files are looked up
     bool started_ = false;
     bool restored_ = false;
+    bool program_mode_ = false;        // the program's screen was entered
     const char* program_name_ = "";
     bool alternate_screen_ = true;     // the terminal keeps its own screen apart
     Time epoch_ = 0;
@@ -84,6 +89,7 @@ private:
     // What the terminal shows.
     std::unique_ptr<TermWriter> out_;
     std::string resume_;               // back into program mode after a stop
+    std::string paste_on_, paste_off_; // bracketed paste, where the terminal has it
     Colours colours_ = Colours::None;
     bool border_pairs_ = false;        // the border may take bright colours
     std::uint64_t drawn_generation_ = 0;

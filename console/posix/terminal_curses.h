@@ -1,7 +1,7 @@
 #pragma once
-// ncursesw for the terminal files, with our own names kept: include it after
-// every other header, since term.h's capability macros (lines, columns, ...)
-// would rename ours.
+// terminfo (ncurses' term.h) for the terminal's description, with our own
+// names kept: include it after every other header, since term.h's
+// capability macros (lines, columns, ...) would rename ours.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <term.h>

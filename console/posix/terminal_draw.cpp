@@ -21,20 +21,29 @@ namespace con {
 void TerminalPlatform::apply_size() {
     winsize ws {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-        // Curses keeps the size too: endwin leaves the cursor on the last row.
-        if (ws.ws_row != LINES || ws.ws_col != COLS) resize_term(ws.ws_row, ws.ws_col);
+        set_window_size(ws.ws_col, ws.ws_row);
+    } else if (rows_ == 0) {
+        // No size from the system: the entry's, else the usual one.
+        const int entry_rows = tigetnum("lines"), entry_cols = tigetnum("cols");
+        set_window_size(entry_cols > 0 ? entry_cols : 80, entry_rows > 0 ? entry_rows : 24);
+    } else {
+        set_window_size(cols_, rows_);
     }
-    set_window_size(COLS, LINES);
     // The terminal may have reflowed whatever it showed: nothing is known.
     out_->resize(rows_, cols_);
     prepare_reset(out_->region_reset());
 }
 
 void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown) {
-    int fg = cell.fg();
-    int bg = cell.bg();
     char32_t ch = static_cast<char32_t>(g_glyph[cell.ch]);
     if (cell.blink() && !blink_shown) ch = U' ';
+    const CellLook look = look_of(cell, ch);
+    out_->put(top_ + index / kCols, left_ + index % kCols, ch, look);
+}
+
+CellLook TerminalPlatform::look_of(const Cell& cell, char32_t& ch) const {
+    int fg = cell.fg();
+    int bg = cell.bg();
     CellLook look;
     switch (colours_) {
     case Colours::Sixteen:
@@ -68,16 +77,17 @@ void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown)
         look.underline = (fg & 7) == 1 && !look.rev;
         break;
     }
-    out_->put(top_ + index / kCols, left_ + index % kCols, ch, look);
+    return look;
 }
 
 void TerminalPlatform::paint_border(bool whole_screen) {
+    constexpr std::int8_t kWhite = 7;   // the terminal's number
     int b = screen().border();
     CellLook look;
     if (colours_ == Colours::Sixteen && border_pairs_) {
-        look = {COLOR_WHITE, static_cast<std::int8_t>(ansi16(b & 15)), false, false};
+        look = {kWhite, static_cast<std::int8_t>(ansi16(b & 15)), false, false};
     } else if (colours_ != Colours::None) {
-        look = {COLOR_WHITE, static_cast<std::int8_t>(kAnsi[b & 7]), false, false};
+        look = {kWhite, static_cast<std::int8_t>(kAnsi[b & 7]), false, false};
     }
     // Blanking the screen in the border's colour leaves only the field to draw.
     if (whole_screen) out_->clear(look);
@@ -95,6 +105,7 @@ void TerminalPlatform::paint_border(bool whole_screen) {
 }
 
 void TerminalPlatform::paint_small_message() {
+    HeldStops held;
     out_->clear({});
     const std::vector<MessageLine> message = small_window_message("terminal", cols_, rows_);
     for (const MessageLine& line : message)
@@ -117,8 +128,18 @@ bool TerminalPlatform::catch_up_with_host() {
 }
 
 void TerminalPlatform::update_host() {
-    catch_up_with_host();
-    if (small_) hold_while_small();
+    // From the look at the terminal to the frame's last byte a stop waits:
+    // a frame begun for the program's screen is not finished on the
+    // shell's after a resume.  While the program is held at the small
+    // terminal's message, it may be stopped.
+    HeldStops held;
+    for (;;) {
+        catch_up_with_host();
+        if (!small_) break;
+        held.release();
+        hold_while_small();
+        held.hold();
+    }
 
     const TextScreen& s = screen();
     const bool phase = blink_shown_at(now());

@@ -14,8 +14,9 @@
 
 namespace con {
 
-const std::array<short, 8> kAnsi = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// The terminal's (ECMA-48) numbers: black 0, red 1, green 2, yellow 3,
+// blue 4, magenta 5, cyan 6, white 7.
+const std::array<short, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 short ansi16(int pc) { return static_cast<short>(kAnsi[pc & 7] + ((pc & 8) ? 8 : 0)); }
 

@@ -69,15 +69,29 @@ void on_crash(int sig) {
     raise(sig);
 }
 
-// A file-size limit met by one of our own writes (PRINTER.TXT) makes that
-// write fail, which the printer tells; the signal sent by anyone else ends
-// the program, as by default, with the terminal put back.
+// The kernel sends these to the thread whose write failed, as from the
+// process itself: a write to a spooler that went away, or past the
+// file-size limit (PRINTER.TXT).  That write then fails, which the printer
+// tells.
+bool from_own_write(const siginfo_t* info) {
+    return info != nullptr && info->si_code == SI_USER && info->si_pid == getpid();
+}
+
+// A file-size limit sent by anyone else ends the program as by default
+// (with a core dump, where those are kept), the terminal put back first.
 void on_file_limit(int sig, siginfo_t* info, void*) {
-    if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
+    if (from_own_write(info)) return;
     restore_from_handler();
     abandon_print_job();
     signal(sig, SIG_DFL);
     raise(sig);
+}
+
+// A broken pipe sent by anyone else ends the program with 128 + 13, as
+// the other ending signals do.
+void on_broken_pipe(int sig, siginfo_t* info, void*) {
+    if (from_own_write(info)) return;
+    on_terminate(sig);
 }
 
 void on_resize(int) {
@@ -155,24 +169,49 @@ std::string_view published_reset() {
 void install_signal_handlers() {
     // Every signal whose default ends the process puts the terminal back
     // first.  The key signals cannot come from the keyboard in raw mode.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
                     SIGPWR, SIGSTKFLT})
         install(sig, on_terminate, 0);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_terminate, 0);
     // Those that dump core keep their default, raised again once the
     // terminal is back.
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU})
+    for (int sig : {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU})
         install(sig, on_crash, SA_RESETHAND | SA_NODEFER);
-    struct sigaction limit {};
-    limit.sa_sigaction = on_file_limit;
-    sigemptyset(&limit.sa_mask);
-    limit.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigaction(SIGXFSZ, &limit, nullptr);
+    // A failed write of our own must fail, not end us; the same signal from
+    // outside ends the program.  (A handler, not SIG_IGN, also leaves a
+    // spooler its default: exec resets a handled signal, not an ignored one.)
+    auto own_write = [](int sig, void (*handler)(int, siginfo_t*, void*)) {
+        struct sigaction sa {};
+        sa.sa_sigaction = handler;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESTART;
+        sigaction(sig, &sa, nullptr);
+    };
+    own_write(SIGXFSZ, on_file_limit);
+    own_write(SIGPIPE, on_broken_pipe);
     install(SIGWINCH, on_resize, SA_RESTART);
     install(SIGTSTP, on_stop, 0);
     install(SIGCONT, on_continue, SA_RESTART);
-    // A spooler that goes away must give a failed write, not end us.
-    install(SIGPIPE, SIG_IGN, 0);
+}
+
+HeldStops::HeldStops() { hold(); }
+
+HeldStops::~HeldStops() { release(); }
+
+void HeldStops::hold() {
+    if (held_) return;
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &stops, &before_);
+    held_ = true;
+}
+
+void HeldStops::release() {
+    if (!held_) return;
+    held_ = false;
+    // A stop that came meanwhile is handled here, after what was sent.
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 }  // namespace con

@@ -38,7 +38,26 @@ std::string_view published_reset();
 // The handlers of every signal whose default ends the process (each puts
 // the terminal back first), a resize, a stop and a resume; a failed write to
 // a spooler that went away, or one past the file-size limit, is an error,
-// not an end.
+// not an end, while the same signal sent by another process ends the
+// program.
 void install_signal_handlers();
+
+// While one is held, a stop (SIGTSTP) waits, to be handled once it is
+// released: what is being sent to the terminal (a frame, a mode) goes
+// whole to the screen it was meant for, never its rest to the shell's
+// screen after a resume.  Nests; released at its end.
+class HeldStops {
+public:
+    HeldStops();
+    ~HeldStops();
+    HeldStops(const HeldStops&) = delete;
+    HeldStops& operator=(const HeldStops&) = delete;
+    void hold();
+    void release();
+
+private:
+    sigset_t before_;
+    bool held_ = false;
+};
 
 }  // namespace con

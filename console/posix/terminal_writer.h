@@ -1,5 +1,5 @@
 #pragma once
-// The terminal's cell writer.  Curses is asked only for the terminal's
+// The terminal's cell writer.  terminfo is asked only for the terminal's
 // strings; the cells are written here, so that an update sends just what
 // changed and leaves the attributes as they are (curses turns them off after
 // every update, which nearly doubles what a changed cell costs).
@@ -37,15 +37,20 @@ struct CellLook {
 // write().  Rows that the update shows a few rows higher or lower (a page
 // moved by a line) are moved by the terminal, which then needs only the
 // rows that came in.
+// Its parts: terminal_caps.cpp (the terminal's strings and codes),
+// terminal_rows.cpp (the row moves), terminal_writer.cpp (the cells).
 class TermWriter {
 public:
     // pc_rgb: the sixteen colours as the PC's own 24-bit values, on a
     // terminal that takes them.
     explicit TermWriter(bool colours, bool pc_rgb = false);
-    // The codes that set a foreground (0-15) and a background (0-7) in the
-    // terminal's numbering, for text written outside the writer: the
-    // 24-bit ones where they are in use, else the sixteen ECMA-48 colours.
-    std::string colour_codes(int fg, int bg) const;
+    // The terminal's codes for a look, from the attributes off, for text
+    // written outside the writer (the last screen left below the shell's):
+    // the terminal's own strings, as the cells get them (the 24-bit
+    // colours where they are in use).
+    std::string look_codes(CellLook look) const;
+    // Attributes off.
+    const std::string& plain_codes() const { return sgr0_.empty() ? op_ : sgr0_; }
     bool has_colours() const { return !setaf_[0].empty(); }
     // A new size, or a resume after something reset the terminal: nothing
     // on it is known any more (the cells, the cursor, the attributes).

@@ -38,7 +38,7 @@ fi
 
 # The signals side by side, each with a tmux server of its own.
 pids=()
-for sig in USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO PWR RTMIN TERM HUP; do
+for sig in USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO PWR RTMIN TERM HUP PIPE QUIT; do
     bash "$0" "$BIN_DIR" "$sig" >"$WORK/$sig.log" 2>&1 &
     pids+=($!)
 done

@@ -46,6 +46,7 @@ depends=$(field Depends)
 # merged /usr gives it.
 owner_of() {
     local path
+    [ -n "$1" ] || return   # the loader gave no path: no package to name
     for path in "$1" "/usr$1" "$(readlink -f "$1")"; do
         dpkg -S "$path" 2>/dev/null | sed -n '1s/[:,].*//p' | grep . && return
     done
@@ -53,7 +54,7 @@ owner_of() {
 owners=$(
     for prog in "${programs[@]}"; do
         for lib in $(readelf -d "$BIN_DIR/$prog" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
-            owner=$(owner_of "$(ldd "$BIN_DIR/$prog" | awk -v lib="$lib" '$1 == lib { print $3 }')")
+            owner=$(owner_of "$(ldd "$BIN_DIR/$prog" | awk -v lib="$lib" '$1 == lib { print $3 } index($1, "/" lib) && $1 ~ ("/" lib "$") { print $1 }')")
             echo "${owner:-?$lib}"
         done
     done | sort -u
@@ -62,7 +63,7 @@ for owner in $owners; do
     [[ "$owner" != "?"* ]] || { fail "no package holds ${owner#?}"; continue; }
     [[ ", $depends, " == *", $owner (>= "* ]] || fail "Depends lacks $owner: $depends"
 done
-for pkg in libc6 libncursesw6; do
+for pkg in libc6 libtinfo6; do
     [[ "$depends" == *"$pkg ("* ]] || fail "Depends lacks $pkg: $depends"
 done
 

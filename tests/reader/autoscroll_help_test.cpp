@@ -105,6 +105,14 @@ TEST(Autoscroll, AtTheChaptersEndTheLastPageStays) {
     r = book::run(f, "+500 Enter +500 End +500 \"9\" +1000 shot Space");
     EXPECT_EQ(page(r.shots[0]), numbered_page(367, 390));
     EXPECT_EQ(vermo::LIMIT, 390);
+    // Silent, it waits there for a key: a digit keeps it going, any other
+    // key stops it and does nothing else; the next one acts.
+    book::one_chapter(f, book::numbered(30));
+    r = book::run(f, "+500 Enter +500 \"9\" +1000 shot \"5\" +1000 shot PgUp shot Home shot");
+    ASSERT_EQ(r.shots.size(), 5u);
+    for (int i : {0, 1, 2}) EXPECT_EQ(page(r.shots[static_cast<std::size_t>(i)]), numbered_page(7, 30)) << i;
+    EXPECT_EQ(row(r.shots[2], 25), kStatus);
+    EXPECT_EQ(top_line(r.shots[3]), 1);
 }
 
 TEST(Help, TheScreenUntilAKey) {

@@ -195,7 +195,17 @@ TEST_F(WriterOnType, TheSixteenColoursAreThePcsOwnIn24Bits) {
             EXPECT_EQ(term.at(1, con::ansi16(pc)).rgb_bg, rgb(pc));
         }
     }
-    EXPECT_EQ(w.colour_codes(3, 7), "\x1b[38;2;170;85;0m\x1b[48;2;170;170;170m");
+    EXPECT_EQ(w.look_codes({3, 7, false, false}), w.plain_codes() + "\x1b[38;2;170;85;0m\x1b[48;2;170;170;170m");
+}
+
+// Text written outside the writer (the last screen, left below the
+// shell's) takes the terminal's own colour strings, as the cells do: on
+// rxvt-unicode those of its 88 colours, not the ECMA-48 codes of eight.
+TEST_F(WriterOnType, TheLastScreensCodesAreTheTerminals) {
+    int err = 0;
+    if (setupterm("rxvt-unicode", STDOUT_FILENO, &err) != OK) GTEST_SKIP() << "no terminfo entry for rxvt-unicode";
+    const con::TermWriter w(true);
+    EXPECT_EQ(w.look_codes({3, 4, true, false}), w.plain_codes() + "\x1b[1m\x1b[38;5;3m\x1b[48;5;4m");
 }
 
 }  // namespace
