@@ -51,6 +51,11 @@ public:
     // file is read in whole lines whatever the width.
     void set_row_width(std::size_t columns) { row_width_ = columns < kMaxRowWidth ? columns : kMaxRowWidth; }
     bool in_rows() const { return row_width_ > 0 && encoding_ == TextEncoding::utf8; }
+    // Of the row read last: its line goes on in the next row, after that
+    // many blanks at the break that the row does not hold (0 where a word
+    // was cut at the row's end).
+    bool row_goes_on() const { return row_goes_on_; }
+    std::size_t break_blanks() const { return break_blanks_; }
 
     // Lines.  at_end(): the file has ended by the rules above.
     bool at_end();
@@ -87,6 +92,9 @@ private:
     std::size_t read_whole_line(char* out, std::size_t max);
     // A row passed over: read_row's work without the decoding.
     void skip_row();
+    std::uint64_t skip_rows(std::uint64_t n);
+    void bring_row();
+    std::size_t end_row(const Row& row);
     bool fill(std::size_t keep = 0);
     void decide_encoding();
     std::size_t read_row(char* out, std::size_t max);
@@ -100,6 +108,8 @@ private:
     bool eof_ = false;               // the physical end was met at buf_start_ + len_
     TextEncoding encoding_ = TextEncoding::cp437;
     std::size_t row_width_ = 0;      // set_row_width's, 0 for whole lines
+    bool row_goes_on_ = false;       // of the row read last
+    std::size_t break_blanks_ = 0;
     std::uint64_t text_start_ = 0;   // offset of the text: after a byte-order mark
     std::uint64_t buf_start_ = 0;    // file offset of buf_[0]
     std::size_t pos_ = 0, len_ = 0;

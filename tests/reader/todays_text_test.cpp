@@ -37,6 +37,8 @@ TEST(TodaysText, EachChapterIsReadInItsOwnEncoding) {
         // Letters the code page lacks: its letter with the mark, else the base.
         {"Czech, Polish, Hungarian and Romanian", "Výkonný editor: Łódź, zażółć gęślą jaźń; Őrség, ştiinţă\n",
          {"Vykonny editor: Lódz, zazólc gesla jazn; Örség, stiinta"}},
+        // Letters with a stroke, and one whose letter is itself such a letter.
+        {"letters with a stroke", "ɨ Ɨ Ƀ ƀ Ǿ ǿ Ø ø\n", {"i I B b O o O o"}},
         // Of several marks, the one the code page has, wherever it stands.
         {"Vietnamese", "Tiếng Việt, mười, Ế\n", {"Tiêng Viêt, muòi, É"}},
         {"Greek the code page lacks", "αβγ λόγος\n", {"α■■ ■■■■■"}},
@@ -52,6 +54,11 @@ TEST(TodaysText, EachChapterIsReadInItsOwnEncoding) {
              repeat("x", 80) + "   next\n",
          {repeat("é", 40) + repeat("a", 40), repeat("ü", 80), repeat("ü", 10), repeat("word ", 15) + "word",
           "word   end", repeat("x", 80), "next"}},
+        // However many blanks stand at a break, the next row begins after them.
+        {"more blanks at a break than a row holds",
+         "é" + repeat("x", 79) + repeat(" ", 200) + "next\n" + "word" + repeat(" ", 500) + "\tafter\n" +
+             repeat("y", 80) + repeat(" ", 100) + "\n" + "end\n",
+         {"é" + repeat("x", 79), "next", "word", "after", repeat("y", 80), "end"}},
         // Tabs go to the next multiple of 8 columns, in the row they wrap to.
         {"tabs", "é\tb\tc\n\t\tx\n" + repeat("\t", 10) + "over\n",
          {"é       b       c", "                x", "", "over"}},
@@ -261,6 +268,15 @@ TEST(TodaysText, ACharacterCutByTheFilesEndIsNoUtf8) {
     std::string text = "café\n" + std::string(65536 - 7, 'a') + "é\n";
     book::one_chapter(f, text);
     EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "café");
+    // The only character of more than one byte straddles the block's end.
+    book::Folder g;
+    std::string lines;
+    while (lines.size() < 65535 - 40) lines += "plain line\n";
+    const std::size_t as = 65535 - lines.size();
+    lines += std::string(as, 'a') + "é end\n";
+    ASSERT_EQ(lines.substr(65535, 2), "é");   // bytes 65,535 and 65,536
+    book::one_chapter(g, lines);
+    EXPECT_EQ(row(book::run(g, "Enter End").last(), 24), std::string(as, 'a') + "é end");
 }
 
 TEST(TodaysText, ATypedAccentedLetterFindsItsCharacter) {
