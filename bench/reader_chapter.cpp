@@ -100,7 +100,7 @@ void measure(std::FILE* out, bool backward_moves) {
         return;
     }
     vermo::FIRSTTIME = true;
-    vermo::GETFIRST();
+    vermo::start_chapter();   // as FIRSTINFO begins
     vermo::MENUBAR();
     vermo::DC = 24;
     vermo::DOSOMETHING();

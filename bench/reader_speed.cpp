@@ -49,6 +49,7 @@
 #include "console/posix/run_real.h"
 #include "console/platform/console_state.h"
 #include "console/platform/platform.h"
+#include "console/virtual/virtual_platform.h"
 #include "pty_child.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
@@ -183,15 +184,15 @@ private:
     Clock::time_point start_ = Clock::now();
 };
 
-// The viewer on the chapter's first page, as a chapter newly opened.
+// The viewer on the chapter's first page, as a chapter newly opened: the
+// program's own routine, as FIRSTINFO calls it.
 void open_chapter() {
     vermo::MUSICON = false;
     vermo::U = vermo::kNoKey;
     vermo::INFILE.open("chapter.txt");
-    vermo::forget_chapter_index();
     vermo::FIRSTTIME = false;
-    vermo::GETFIRST();
-    vermo::DC = 24;
+    vermo::start_chapter();
+    vermo::DC = vermo::LIMIT > 23 ? 24 : vermo::LIMIT;
 }
 
 struct BufferState {
@@ -228,11 +229,27 @@ BufferState end_reading_every_move() {
 
 const char* const kMissing = "zyzzyva";
 
+// The program itself on the virtual platform, from its menu: Enter opens
+// the chapter, End goes to its end.  The buffer it is left with there is
+// the one the benchmark's own opening must give, or the benchmark measures
+// a path the program never takes.
+BufferState program_end(const std::string& dir) {
+    con::VirtualOptions options;
+    options.dir = dir;
+    options.keys = "Enter End";
+    options.settle = 0;
+    con::run_virtual(vermo_main, options);
+    BufferState s = buffer_state();
+    vermo::INFILE.close();
+    return s;
+}
+
 struct AloneFigures {
     Figures wc, first, second, old, search;
 };
 
 AloneFigures run_alone(const std::string& dir, long lines, int runs) {
+    const BufferState program = program_end(dir);
     BenchPlatform platform(dir);
     con::install_platform(&platform);
     con::reset_console_state();
@@ -254,7 +271,7 @@ AloneFigures run_alone(const std::string& dir, long lines, int runs) {
         t0 = Clock::now();
         const BufferState reference = end_reading_every_move();
         old.runs.push_back(ms_since(t0));
-        same = same && counted == reference && known == reference;
+        same = same && counted == reference && known == reference && counted == program;
 
         open_chapter();
         for (const char* c = kMissing; *c; ++c) con::keys().push(con::KeyCode::character(static_cast<std::uint8_t>(*c)));
@@ -271,7 +288,11 @@ AloneFigures run_alone(const std::string& dir, long lines, int runs) {
     report("End, every move reading its lines", old);
     report("search for a missing word", search);
     ratio("End first / wc -l", first, wc);
-    std::printf("  %-40s %s\n", "same buffer after all three Ends", same ? "yes" : "NO");
+    std::printf("  %-40s %s\n", "same buffer after all three Ends and the program's own", same ? "yes" : "NO");
+    if (!same) {
+        std::printf("the benchmark's End differs from the program's: its figures measure another path\n");
+        std::exit(1);
+    }
     con::install_platform(nullptr);
     return f;
 }

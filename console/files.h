@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen/utf8_text.h"
 
@@ -71,6 +72,14 @@ public:
     // Passes over the next n lines, as n skip_line() calls would, at the
     // speed of memory; returns how many there were (fewer at the end).
     std::uint64_t skip_lines(std::uint64_t n);
+    // The lines from the read position to the end, as skip_lines counts
+    // them, the position left where it is.  Into *marks go the offsets of
+    // those numbered first, first + every, ... (the next line is number 0).
+    // A long file is counted in parts (of `part_bytes` or more) side by side
+    // on the machine's cores.
+    std::uint64_t count_to_end(std::uint64_t first, std::uint64_t every, std::vector<std::uint64_t>* marks,
+                               std::uint64_t part_bytes = kPartBytes);
+    static constexpr std::uint64_t kPartBytes = 8u << 20;
 
     // Positions: offset of the next byte to read; back to the start of the
     // text (after a byte-order mark); to an offset told before (one inside
@@ -85,6 +94,16 @@ public:
     int error() const { return error_; }
 
 private:
+    // A part of `whole`'s file, from `from` (a line's start) to `to`, read
+    // as the whole would read it; it leaves the file open.
+    InFile(const InFile& whole, std::uint64_t from, std::uint64_t to);
+    // The lines of a part, and whether a byte 26 ended it; then the marks.
+    std::uint64_t count_part(bool* ended);
+    void mark_part(std::uint64_t rows, std::uint64_t first, std::uint64_t every, std::vector<std::uint64_t>* marks);
+    std::uint64_t file_size();
+    // The first line start at or after offset `at` (after an LF), or 0.
+    std::uint64_t line_start_after(std::uint64_t at);
+
     // The next block, after the last `keep` bytes of this one, which stay
     // in front; false at the physical end or on an error.
     // A line whole, whatever the row width: its first `max` characters to
@@ -104,6 +123,8 @@ private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
     std::intptr_t fd_ = -1;          // the host's open file (console/files/host_files.h), -1 when none
+    bool owns_fd_ = true;            // false in a part, whose whole closes it
+    std::uint64_t limit_ = ~std::uint64_t{0};   // a part's end: the file ends there
     int error_ = 0;
     bool eof_ = false;               // the physical end was met at buf_start_ + len_
     TextEncoding encoding_ = TextEncoding::cp437;

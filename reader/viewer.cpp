@@ -32,9 +32,11 @@ void note_line_start() {
     if (k == g_starts.size()) g_starts.push_back(INFILE.tell());
 }
 
-void read_next(Bounded<80>& into) {
+void read_next(int i) {
     note_line_start();
-    read_into(into);
+    read_into(THING[i]);
+    THINGBREAK[i].goes_on = INFILE.row_goes_on();
+    THINGBREAK[i].blanks = static_cast<std::uint8_t>(std::min<std::size_t>(INFILE.break_blanks(), 255));
     ++g_next_line;
 }
 
@@ -116,7 +118,7 @@ void reload_buffer() {
     g_buffer_stale = false;
     go_to_line(FILECOUNT - kBufferLines + 1);
     const int last = MORE ? kBufferLines : LIMIT;
-    for (int i = 1; i <= last; ++i) read_next(THING[i]);
+    for (int i = 1; i <= last; ++i) read_next(i);
 }
 
 // End with the chapter's length known: the moves End would make are
@@ -148,6 +150,24 @@ bool end_from_known_length() {
     MENUBAR();
     DISCARDKEYS();
     return true;
+}
+
+// The chapter's length from here to its end, counted at once (on the
+// machine's cores), with the offsets of the lines where buffers can start
+// kept on the way: End then goes there from the known length.
+void count_to_end() {
+    if (!MORE || g_chapter_lines >= 0) return;
+    const std::int64_t here = g_next_line;
+    const std::int64_t first = (kMoveLines - (here - 1) % kMoveLines) % kMoveLines;
+    std::vector<std::uint64_t> marks;
+    const auto lines = static_cast<std::int64_t>(INFILE.count_to_end(static_cast<std::uint64_t>(first), kMoveLines, &marks));
+    for (std::size_t j = 0; j < marks.size(); ++j) {
+        const std::int64_t line = here + first + static_cast<std::int64_t>(j) * kMoveLines;
+        const auto k = static_cast<std::size_t>((line - 1) / kMoveLines);
+        if (k > g_starts.size()) break;
+        if (k == g_starts.size()) g_starts.push_back(marks[j]);
+    }
+    g_chapter_lines = here - 1 + lines;
 }
 
 constexpr int kPageRows = 24;
@@ -252,10 +272,14 @@ void forget_chapter_index() {
     g_chapter_lines = -1;
 }
 
-void FIRSTINFO() {
+void start_chapter() {
     forget_chapter_index();
     INFILE.set_row_width(kRowWidth);
     GETFIRST();
+}
+
+void FIRSTINFO() {
+    start_chapter();
     MENUBAR();
     DC = LIMIT > 23 ? 24 : LIMIT;
     DISPLAY();
@@ -279,7 +303,7 @@ void GETFIRST() {
             return;
         }
         ++DC;
-        read_next(THING[DC]);
+        read_next(DC);
         if (DC == 24 && FIRSTTIME) FIRSTDISPLAY();
         if (DC == kBufferLines) {
             MORE = true;
@@ -311,7 +335,10 @@ void GETMORE() {
     LESS = true;
     DC -= kMoveLines;
     FILECOUNT += kMoveLines;
-    for (int i = 1; i <= kBufferLines - kMoveLines; ++i) THING[i] = THING[i + kMoveLines];
+    for (int i = 1; i <= kBufferLines - kMoveLines; ++i) {
+        THING[i] = THING[i + kMoveLines];
+        THINGBREAK[i] = THINGBREAK[i + kMoveLines];
+    }
     for (int i = kBufferLines - kMoveLines + 1; i <= kBufferLines; ++i) {
         if (INFILE.at_end()) {
             note_end();
@@ -321,7 +348,7 @@ void GETMORE() {
             DISCARDKEYS();
             return;
         }
-        read_next(THING[i]);
+        read_next(i);
     }
     MORE = true;
     DISCARDKEYS();
@@ -340,7 +367,7 @@ void GETLESS() {
     }
     FILECOUNT -= REDUCE;
     go_to_line(FILECOUNT + 1);
-    for (int i = 1; i <= kBufferLines; ++i) read_next(THING[i]);
+    for (int i = 1; i <= kBufferLines; ++i) read_next(i);
     FILECOUNT += kBufferLines;
     DC += REDUCE;
     LIMIT = kNoEnd;
@@ -408,6 +435,7 @@ bool DISPLAYPASS() {
         WAIT();
         // Only the last move's lines are shown: the ones before are counted,
         // the first time; after that they are known.
+        count_to_end();
         if (!end_from_known_length()) {
             while (DC < LIMIT) {
                 ++DC;

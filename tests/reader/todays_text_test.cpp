@@ -296,6 +296,30 @@ TEST(TodaysText, ATypedAccentedLetterFindsItsCharacter) {
     EXPECT_EQ(row(r.last(), 25).substr(0, 19), "     Nothing found.");
 }
 
+// A wrapped line is searched as one line: a phrase across a break, with
+// the blank there kept in the row or left out of both, and a word cut at 80
+// where the line has no blank.  The hit shows on the row where it starts.
+TEST(TodaysText, APhraseAcrossARowBreakIsFound) {
+    book::Folder f;
+    book::one_chapter(f, "é" + repeat("x", 73) + " alpha beta\n" +   // rows 1-2: the blank left out
+                             "é" + repeat("y", 72) + " alpha beta\n" +   // rows 3-4: the blank in row 3
+                             "é" + repeat("z", 77) + "gammadelta end\n");   // rows 5-6: no blank
+    const con::VirtualResult r = book::run(f, "Enter \"S\" \"alpha beta\" Enter shot Enter shot Enter Space "
+                                              "\"S\" \"gammadelta\" Enter shot Enter Space "
+                                              "\"S\" \"alpha  beta\" Enter shot");
+    ASSERT_EQ(r.shots.size(), 5u);
+    EXPECT_EQ(row(r.shots[0], 1), "é" + repeat("x", 73) + " alpha");
+    EXPECT_EQ(r.shots[0].cell(1, 1).attr, 0x0f);
+    EXPECT_EQ(r.shots[0].cell(2, 1).attr, 0x70);   // the rest of the line not highlighted
+    EXPECT_EQ(row(r.shots[1], 3), "é" + repeat("y", 72) + " alpha");
+    EXPECT_EQ(r.shots[1].cell(3, 1).attr, 0x0f);
+    EXPECT_EQ(row(r.shots[2], 5), "é" + repeat("z", 77) + "ga");
+    EXPECT_EQ(row(r.shots[2], 6), "mmadelta end");
+    EXPECT_EQ(r.shots[2].cell(5, 1).attr, 0x0f);
+    // Two blanks are no break of one.
+    EXPECT_EQ(row(r.shots[3], 25).substr(0, 19), "     Nothing found.");
+}
+
 // The printer gets the PC's bytes (the host's printer makes them UTF-8),
 // each line wrapped at 70 as the screen wraps it at 80.
 TEST(TodaysText, AUtf8ChapterPrintsAsCodePage437) {
