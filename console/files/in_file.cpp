@@ -308,11 +308,26 @@ std::size_t InFile::end_row(const Row& row) {
     return blanks;
 }
 
+// A line that fits its row, the most common row, is decoded as it is
+// found: the decoding stops at its end.  Only a longer line is broken.
 std::size_t InFile::read_row(char* out, std::size_t max) {
     bring_row();
     const unsigned char* p = buf_ + pos_;
-    const Row row = utf8_row(p, buf_ + len_, row_width_);
-    const Decoded d = decode_utf8_line(p, p + row.used, out, max, false, 0);
+    const unsigned char* const end = buf_ + len_;
+    char row_text[kMaxRowWidth];
+    char* const first = max >= row_width_ ? out : row_text;
+    const Decoded whole = decode_utf8_line(p, end, first, row_width_, false, 0);
+    Row row{whole.used, true};
+    std::size_t stored;
+    Decoded d = whole;
+    if (whole.used < static_cast<std::size_t>(end - p) && !ends_text(p[whole.used])) {
+        row = utf8_row(p, end, row_width_);
+        d = decode_utf8_line(p, p + row.used, out, max, false, 0);
+        stored = d.stored;
+    } else {
+        stored = std::min(whole.stored, max);
+        if (first != out && stored > 0) std::memcpy(out, row_text, stored);
+    }
     // What the row holds past its stored characters are the blanks at its
     // break.
     row_goes_on_ = !row.line_ends;
@@ -320,7 +335,7 @@ std::size_t InFile::read_row(char* out, std::size_t max) {
     blanks += end_row(row);
     if (at_end()) row_goes_on_ = false;
     break_blanks_ = row_goes_on_ ? blanks : 0;
-    return d.stored;
+    return stored;
 }
 
 void InFile::skip_row() {

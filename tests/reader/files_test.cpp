@@ -222,3 +222,65 @@ TEST(ReadErrors, AFailedReadIsKeptAndReadsAsTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines from the read position to the end counted one by one, with the
+// offsets of numbers first, first + every, ...: what count_to_end must give.
+std::uint64_t count_one_by_one(con::InFile& in, std::uint64_t first, std::uint64_t every,
+                               std::vector<std::uint64_t>* marks) {
+    std::uint64_t n = 0;
+    for (;; ++n) {
+        if (n >= first && (n - first) % every == 0 && !in.at_end()) marks->push_back(in.tell());
+        if (in.skip_lines(1) == 0) return n;
+    }
+}
+
+}  // namespace
+
+// Counted in parts side by side (parts of a few KB here, of megabytes in a
+// chapter), the lines and the kept offsets are those of a count one line at
+// a time: rows of a UTF-8 file of long lines, CR LF ends, a last line with no
+// end, a byte 26 in the middle of a part, and a count from the middle.
+TEST(LineRules, ACountInPartsIsACountLineByLine) {
+    std::string prose;
+    for (int i = 0; i < 3000; ++i) {
+        prose += "Line " + std::to_string(i) + " of prose, ";
+        if (i % 3 == 0) prose += "é, with more words to make it wrap beyond its row: " + std::string(i % 200, 'w') + " end";
+        if (i % 7 == 0) prose += std::string(90, ' ') + "\tafter";
+        prose += i % 5 == 0 ? "\r\n" : "\n";
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t width;
+        std::uint64_t skip_first;
+    };
+    const std::vector<Case> cases = {
+        {"rows of a UTF-8 file", prose + "no end", 80, 0},
+        {"its whole lines", prose, 0, 0},
+        {"from the middle", prose, 80, 1234},
+        {"a byte 26", prose.substr(0, 100000) + "\x1a" + prose, 80, 7},
+        {"code page 437", std::string(200000, 'x') + "\n\xe9\n" + "a\r\nb\rc\n", 80, 0},
+    };
+    for (const Case& c : cases) {
+        for (std::uint64_t first : {0, 5, 299}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", first " << first);
+            book::Folder f;
+            f.write("t.txt", c.bytes);
+            in_folder(f, [&] {
+                con::InFile in;
+                ASSERT_TRUE(in.open("t.txt"));
+                in.set_row_width(c.width);
+                in.skip_lines(c.skip_first);
+                const std::uint64_t here = in.tell();
+                std::vector<std::uint64_t> parts, one_by_one;
+                const std::uint64_t counted = in.count_to_end(first, 300, &parts, 4096);
+                EXPECT_EQ(in.tell(), here);
+                EXPECT_EQ(counted, count_one_by_one(in, first, 300, &one_by_one));
+                EXPECT_EQ(parts, one_by_one);
+                EXPECT_GT(counted, 2u);
+            });
+        }
+    }
+}
