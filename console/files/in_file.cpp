@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/files/host_files.h"
 #include "console/files/line_scan.h"
 #include "console/files/names.h"
@@ -34,6 +38,26 @@ using line_scan::kEndOfFile;
 using line_scan::kLF;
 
 bool is_blank(unsigned char c) { return c == ' ' || c == line_scan::kTab; }
+
+// Bytes 128-191 among the n at p: those that go on a sequence, when it is
+// well-formed.
+std::size_t continuation_bytes(const unsigned char* p, std::size_t n) {
+    std::size_t count = 0, i = 0;
+#if defined(__SSE2__)
+    // 16 bytes at a time, the counts summed in bytes (a row's few hundred
+    // bytes cannot overflow them).
+    __m128i sums = _mm_setzero_si128();
+    for (; i + 16 <= n && i < 16 * 255; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        sums = _mm_sub_epi8(sums, _mm_cmplt_epi8(v, _mm_set1_epi8(-64)));   // signed, 128-191 are below -64
+    }
+    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+    count = static_cast<std::size_t>(_mm_cvtsi128_si32(total)) +
+            static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total)));
+#endif
+    for (; i < n; ++i) count += (p[i] & 0xC0) == 0x80;
+    return count;
+}
 
 }  // namespace
 
@@ -321,9 +345,28 @@ std::size_t InFile::read_row(char* out, std::size_t max) {
     std::size_t stored;
     Decoded d = whole;
     if (whole.used < static_cast<std::size_t>(end - p) && !ends_text(p[whole.used])) {
-        row = utf8_row(p, end, row_width_);
-        d = decode_utf8_line(p, p + row.used, out, max, false, 0);
-        stored = d.stored;
+        // Longer than its row.  Well-formed and with no tab, a character
+        // is a column: the row breaks after its last space, found in the
+        // bytes, and its characters are the first of those decoded.
+        if (first == out && whole.stored == whole.used - continuation_bytes(p, whole.used) &&
+            !std::memchr(p, '\t', whole.used)) {
+            std::size_t used = whole.used;
+            if (is_blank(p[used])) {
+                while (p + used < end && is_blank(p[used])) ++used;   // the blanks at the break
+                row = {used, p + used < end && ends_text(p[used])};
+                stored = std::min(whole.stored, max);
+            } else {
+                while (used > 0 && p[used - 1] != ' ') --used;
+                if (used == 0) used = whole.used;   // no blank: cut at the row's end
+                row = {used, false};
+                stored = std::min(used - continuation_bytes(p, used), max);
+                d = {used, stored};
+            }
+        } else {
+            row = utf8_row(p, end, row_width_);
+            d = decode_utf8_line(p, p + row.used, out, max, false, 0);
+            stored = d.stored;
+        }
     } else {
         stored = std::min(whole.stored, max);
         if (first != out && stored > 0) std::memcpy(out, row_text, stored);
