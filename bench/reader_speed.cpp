@@ -56,6 +56,7 @@
 #include "reader/music.h"
 #include "reader/search.h"
 #include "reader/vermo.h"
+#include "reader/line_index.h"
 #include "reader/viewer.h"
 #include "figures.h"
 

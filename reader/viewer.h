@@ -44,11 +44,4 @@ void write_line(const Bounded<80>& line, bool line_end);
 // False when the key was "Q", which leaves the loop at once.
 bool DISPLAYPASS();
 
-// Offsets kept of the file lines where a buffer can start (1, 301, 601, ...),
-// so that a backward move seeks instead of reading from the start.
-std::size_t line_index_size();
-// A new chapter: the kept offsets and its length (known once its end has
-// been read) forgotten.  start_chapter starts so.
-void forget_chapter_index();
-
 }  // namespace vermo

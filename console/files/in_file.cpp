@@ -347,8 +347,10 @@ std::size_t InFile::read_row(char* out, std::size_t max) {
     if (whole.used < static_cast<std::size_t>(end - p) && !ends_text(p[whole.used])) {
         // Longer than its row.  Well-formed and with no tab, a character
         // is a column: the row breaks after its last space, found in the
-        // bytes, and its characters are the first of those decoded.
-        if (first == out && whole.stored == whole.used - continuation_bytes(p, whole.used) &&
+        // bytes, and its characters are the first of those decoded (a
+        // reader of more characters than the row has gets the blanks at
+        // the break too, as the general way gives them).
+        if (max == row_width_ && whole.stored == whole.used - continuation_bytes(p, whole.used) &&
             !std::memchr(p, '\t', whole.used)) {
             std::size_t used = whole.used;
             if (is_blank(p[used])) {

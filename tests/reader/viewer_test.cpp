@@ -11,6 +11,7 @@
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
+#include "reader/line_index.h"
 #include "reader/viewer.h"
 
 namespace {
