@@ -95,7 +95,7 @@ void measure(std::FILE* out, bool backward_moves) {
     vermo::MUSICON = false;   // the effects' own delays are no part of the work
     vermo::U = vermo::kNoKey;
     auto t0 = Clock::now();
-    if (!vermo::INFILE.open("chapter.txt")) {
+    if (!vermo::INFILE.open(con::files_folder(), "chapter.txt")) {
         std::fprintf(out, "cannot open the chapter\n");
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Reading the programs' files.  A name is looked up in the program's current
-// directory (platform().directory()) only: the exact name first, then an
+// Reading the programs' files.  A name is looked up in the folder the file
+// is opened in (the programs' is con::files_folder()) only: the exact name first, then an
 // entry whose name matches it ignoring ASCII letter case, as names matched on
 // the original system.  Text files follow the PC's line rules, widened to
 // the line ends of this host:
@@ -31,10 +31,11 @@ public:
     InFile(const InFile&) = delete;
     InFile& operator=(const InFile&) = delete;
 
-    // Opens `name` for reading; any file open before is closed first.  Fails
+    // Opens `name` in `folder` ("" is ".") for reading; any file open before
+    // is closed first.  Fails
     // for an empty name, a name with '/' or NUL, a name found nowhere, and
     // anything that is not a regular file (a directory, a device, a pipe).
-    bool open(std::string_view name);
+    bool open(const std::string& folder, std::string_view name);
     void close();
     bool is_open() const { return fd_ != -1; }
     // How the text is read, decided at the open from the first block.

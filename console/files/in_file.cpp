@@ -15,7 +15,6 @@
 #include "console/files/host_files.h"
 #include "console/files/line_scan.h"
 #include "console/files/names.h"
-#include "console/platform/platform.h"
 
 namespace con {
 namespace {
@@ -203,13 +202,12 @@ std::uint64_t InFile::count_to_end(std::uint64_t first, std::uint64_t every, std
     return before[used - 1] + rows[used - 1];
 }
 
-bool InFile::open(std::string_view name) {
+bool InFile::open(const std::string& folder, std::string_view name) {
     close();
     if (name.empty() || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return false;
-    const std::string& where = platform().directory();
-    const std::string dir = where.empty() ? std::string(".") : where;
+    const std::string dir = folder.empty() ? std::string(".") : folder;
     host_files::Handle fd = host_files::open_regular(dir, name);
     if (fd == host_files::kNone) {
         for (const std::string& other : case_matches(dir, name)) {

@@ -32,7 +32,7 @@ std::string first_line(const book::Folder& f, const std::string& name) {
     std::string got = "(not opened)";
     in_folder(f, [&] {
         con::InFile in;
-        if (!in.open(name)) return;
+        if (!in.open(f.path(), name)) return;
         std::vector<std::string> lines = all_lines(in);
         got = lines.empty() ? "" : lines.front();
     });
@@ -63,7 +63,7 @@ TEST(LineRules, EndsOfLinesAndOfTheFile) {
         f.write("t.txt", c.bytes);
         in_folder(f, [&] {
             con::InFile in;
-            ASSERT_TRUE(in.open("t.txt"));
+            ASSERT_TRUE(in.open(f.path(), "t.txt"));
             EXPECT_EQ(all_lines(in), c.lines) << testing::PrintToString(c.bytes);
             // Past the end: empty lines, no error.
             char buf[8];
@@ -84,7 +84,7 @@ TEST(LineRules, LongLinesKeepTheirStartAndLineEndsSpanBlocks) {
     f.write("t.txt", bytes);
     in_folder(f, [&] {
         con::InFile in;
-        ASSERT_TRUE(in.open("t.txt"));
+        ASSERT_TRUE(in.open(f.path(), "t.txt"));
         std::vector<std::string> lines = all_lines(in, 80);
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[0], std::string(80, 'x'));
@@ -95,7 +95,7 @@ TEST(LineRules, LongLinesKeepTheirStartAndLineEndsSpanBlocks) {
     f.write("u.txt", "abcdefgh\r\nxy\r\n");
     in_folder(f, [&] {
         con::InFile in;
-        ASSERT_TRUE(in.open("u.txt"));
+        ASSERT_TRUE(in.open(f.path(), "u.txt"));
         EXPECT_EQ(all_lines(in, 5), (std::vector<std::string>{"abcde", "xy"}));
     });
 }
@@ -115,7 +115,7 @@ TEST(LineRules, Utf8CharactersCutByTheBlockOrTheFile) {
             f.write("u.txt", bytes.substr(0, kBlock));
             in_folder(f, [&] {
                 con::InFile in;
-                ASSERT_TRUE(in.open("t.txt"));
+                ASSERT_TRUE(in.open(f.path(), "t.txt"));
                 EXPECT_EQ(in.encoding(), con::TextEncoding::utf8);
                 in.skip_lines(1);
                 const std::vector<std::string> lines = all_lines(in, 70000);
@@ -123,7 +123,7 @@ TEST(LineRules, Utf8CharactersCutByTheBlockOrTheFile) {
                 const std::string expected = ch == "é" ? "\x82" : ch == "—" ? "-" : "\xfe";
                 EXPECT_EQ(lines[0].substr(lines[0].size() - 5), "ab" + expected + "cd");
                 EXPECT_EQ(lines[1], "end");
-                ASSERT_TRUE(in.open("u.txt"));
+                ASSERT_TRUE(in.open(f.path(), "u.txt"));
                 in.skip_lines(1);
                 const std::vector<std::string> cut_off = all_lines(in, 70000);
                 ASSERT_EQ(cut_off.size(), 1u);
@@ -140,7 +140,7 @@ TEST(Positions, AByteOrderMarkIsNoPartOfTheText) {
     f.write("t.txt", "\xEF\xBB\xBF" "first\nsecond\n");
     in_folder(f, [&] {
         con::InFile in;
-        ASSERT_TRUE(in.open("t.txt"));
+        ASSERT_TRUE(in.open(f.path(), "t.txt"));
         EXPECT_EQ(in.tell(), 3u);
         EXPECT_EQ(all_lines(in), (std::vector<std::string>{"first", "second"}));
         in.rewind();
@@ -156,7 +156,7 @@ TEST(Positions, SeekToAToldOffsetAndRewind) {
     f.write("t.txt", book::numbered(50000));   // several blocks
     in_folder(f, [&] {
         con::InFile in;
-        ASSERT_TRUE(in.open("t.txt"));
+        ASSERT_TRUE(in.open(f.path(), "t.txt"));
         char buf[20];
         std::uint64_t at_3 = 0, at_40000 = 0;
         for (int n = 1; n <= 45000; ++n) {
@@ -209,14 +209,14 @@ TEST(ReadErrors, AFailedReadIsKeptAndReadsAsTheEnd) {
     f.symlink("bad.txt", "/proc/self/mem");
     in_folder(f, [&] {
         con::InFile in;
-        ASSERT_TRUE(in.open("bad.txt"));
+        ASSERT_TRUE(in.open(f.path(), "bad.txt"));
         EXPECT_TRUE(in.at_end());
         EXPECT_EQ(in.error(), EIO);
         char buf[4];
         EXPECT_EQ(in.read_line(buf, 4), 0u);
         in.rewind();
         EXPECT_EQ(in.error(), EIO);
-        EXPECT_TRUE(in.open("bad.txt"));   // a new open starts afresh
+        EXPECT_TRUE(in.open(f.path(), "bad.txt"));   // a new open starts afresh
         EXPECT_EQ(in.error(), 0);
     });
 }
@@ -270,7 +270,7 @@ TEST(LineRules, ACountInPartsIsACountLineByLine) {
             f.write("t.txt", c.bytes);
             in_folder(f, [&] {
                 con::InFile in;
-                ASSERT_TRUE(in.open("t.txt"));
+                ASSERT_TRUE(in.open(f.path(), "t.txt"));
                 in.set_row_width(c.width);
                 in.skip_lines(c.skip_first);
                 const std::uint64_t here = in.tell();
