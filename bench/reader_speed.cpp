@@ -179,29 +179,6 @@ double time_grep(const std::string& path, const char* word) {
 
 // ---- the work alone ---------------------------------------------------------
 
-// Waits return at once; a key read on an empty buffer gets a space.
-class BenchPlatform final : public con::Platform {
-public:
-    explicit BenchPlatform(std::string dir) : dir_(std::move(dir)) {}
-    con::Time now() override {
-        auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
-        return static_cast<con::Time>(us) * con::kUnitsPerMs / 1000;
-    }
-    bool user_turn() override {
-        con::keys().push(con::KeyCode::character(' '));
-        return true;
-    }
-    void pass_time(con::Time, bool) override {}
-    std::string directory() override { return dir_; }
-    bool printer_open() override { return false; }
-    bool printer_write(std::string_view) override { return false; }
-    [[noreturn]] void finish(int) override { std::abort(); }
-
-private:
-    std::string dir_;
-    Clock::time_point start_ = Clock::now();
-};
-
 // The viewer on the chapter's first page, as a chapter newly opened: the
 // program's own routine, as FIRSTINFO calls it.
 void open_chapter() {
@@ -266,11 +243,22 @@ struct AloneFigures {
     Figures wc, first, second, old, search, grep;
 };
 
+AloneFigures measure_alone(const std::string& dir, long lines, int runs, const BufferState& program);
+
 AloneFigures run_alone(const std::string& dir, long lines, int runs) {
     const BufferState program = program_end(dir);
-    BenchPlatform platform(dir);
-    con::install_platform(&platform);
-    con::reset_console_state();
+    AloneFigures f;
+    // On the virtual platform, whose waits cost no time; a key read on an
+    // empty buffer (the end of a search) gets a space.
+    con::VirtualOptions options;
+    options.dir = dir;
+    options.settle = con::ms_to_units(3600 * 1000);
+    for (int i = 0; i < 4 * runs; ++i) options.keys += "Space ";
+    con::run_virtual([&] { f = measure_alone(dir, lines, runs, program); }, options);
+    return f;
+}
+
+AloneFigures measure_alone(const std::string& dir, long lines, int runs, const BufferState& program) {
     const std::string path = dir + "/chapter.txt";
     AloneFigures f;
     auto& [wc, first, second, old, search, grep] = f;
@@ -314,7 +302,6 @@ AloneFigures run_alone(const std::string& dir, long lines, int runs) {
         std::printf("the benchmark's End differs from the program's: its figures measure another path\n");
         std::exit(1);
     }
-    con::install_platform(nullptr);
     return f;
 }
 
