@@ -100,6 +100,8 @@ private:
     InFile(const InFile& whole, std::uint64_t from, std::uint64_t to);
     // The lines of a part, and whether a byte 26 ended it; then the marks.
     std::uint64_t count_part(bool* ended);
+    std::uint64_t count_and_mark(std::uint64_t first, std::uint64_t every, std::vector<std::uint64_t>* marks,
+                                 bool* ended);
     void mark_part(std::uint64_t rows, std::uint64_t first, std::uint64_t every, std::vector<std::uint64_t>* marks);
     std::uint64_t file_size();
     // The first line start at or after offset `at` (after an LF), or 0.

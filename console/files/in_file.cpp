@@ -109,6 +109,21 @@ std::uint64_t InFile::count_part(bool* ended) {
     return rows;
 }
 
+std::uint64_t InFile::count_and_mark(std::uint64_t first, std::uint64_t every, std::vector<std::uint64_t>* marks,
+                                     bool* ended) {
+    std::uint64_t rows = skip_lines(first);
+    if (rows == first) {
+        while (!at_end()) {
+            marks->push_back(tell());
+            const std::uint64_t got = skip_lines(every);
+            rows += got;
+            if (got < every) break;
+        }
+    }
+    *ended = peek_byte() == kEndOfFile || error_ != 0;
+    return rows;
+}
+
 void InFile::mark_part(std::uint64_t rows, std::uint64_t first, std::uint64_t every, std::vector<std::uint64_t>* marks) {
     if (first >= rows) return;
     skip_lines(first);
@@ -125,16 +140,18 @@ std::uint64_t InFile::count_to_end(std::uint64_t first, std::uint64_t every, std
     const std::uint64_t here = tell();
     const std::uint64_t size = file_size();
     // Parts of at least part_bytes each, a core each, every part from a
-    // line's start to the next part's.
+    // line's start to the next part's.  The first, whose lines' numbers are
+    // known from the start, keeps its offsets as it counts; the others count
+    // first and keep them in a second pass, so the first is twice as long.
     std::size_t parts = 1;
 #if !defined(__EMSCRIPTEN__)
     const std::uint64_t rest = size > here ? size - here : 0;
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    parts = static_cast<std::size_t>(std::min<std::uint64_t>({rest / std::max<std::uint64_t>(part_bytes, 1) + 1, cores, 8}));
+    parts = static_cast<std::size_t>(std::min<std::uint64_t>({rest / std::max<std::uint64_t>(part_bytes, 1) + 1, cores, 16}));
 #endif
     std::vector<std::uint64_t> starts = {here};
     for (std::size_t i = 1; i < parts; ++i) {
-        const std::uint64_t at = line_start_after(here + (size - here) * i / parts);
+        const std::uint64_t at = line_start_after(here + (size - here) * (i + 1) / (parts + 1));
         if (at > starts.back() && at < size) starts.push_back(at);
     }
     parts = starts.size();
@@ -171,7 +188,7 @@ std::uint64_t InFile::count_to_end(std::uint64_t first, std::uint64_t every, std
     side_by_side([&](std::size_t i) {
         restart(i);
         bool e = false;
-        rows[i] = in(i).count_part(&e);
+        rows[i] = i == 0 ? count_and_mark(first, every, &found[0], &e) : in(i).count_part(&e);
         ended[i] = e;
     });
     // The parts after one that a byte 26 (or a failed read) ended are no
@@ -185,7 +202,7 @@ std::uint64_t InFile::count_to_end(std::uint64_t first, std::uint64_t every, std
     std::vector<std::uint64_t> before(used, 0);
     for (std::size_t i = 1; i < used; ++i) before[i] = before[i - 1] + rows[i - 1];
     side_by_side([&](std::size_t i) {
-        if (i >= used) return;
+        if (i == 0 || i >= used) return;
         const std::uint64_t f = before[i] <= first ? first - before[i] : (every - (before[i] - first) % every) % every;
         restart(i);
         in(i).mark_part(rows[i], f, every, &found[i]);
