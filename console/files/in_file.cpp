@@ -135,7 +135,7 @@ void InFile::mark_part(std::uint64_t rows, std::uint64_t first, std::uint64_t ev
 }
 
 std::uint64_t InFile::count_to_end(std::uint64_t first, std::uint64_t every, std::vector<std::uint64_t>* marks,
-                                   std::uint64_t part_bytes) {
+                                   [[maybe_unused]] std::uint64_t part_bytes) {
     if (fd_ == host_files::kNone || every == 0) return 0;
     const std::uint64_t here = tell();
     const std::uint64_t size = file_size();
