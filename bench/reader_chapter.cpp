@@ -3,8 +3,8 @@
 // backward move near the start against one near the end; then the peak
 // resident size.
 //
-// Run twice over: once on a platform whose waits return at once (the work
-// itself), once on the real terminal platform, on a pseudo-terminal of
+// Run twice over: once on the virtual platform, whose waits return at once
+// (the work itself), once on the real terminal platform, on a pseudo-terminal of
 // 100x30, which is what a user meets (its key checks and screen updates
 // included).
 #include <pty.h>
@@ -24,7 +24,7 @@
 #include "console/console.h"
 #include "console/posix/run_real.h"
 #include "console/platform/console_state.h"
-#include "console/platform/platform.h"
+#include "console/virtual/virtual_platform.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
@@ -33,26 +33,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Waits return at once and no key ever comes: the work alone.
-class BenchPlatform final : public con::Platform {
-public:
-    explicit BenchPlatform(std::string dir) : dir_(std::move(dir)) {}
-    con::Time now() override {
-        auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
-        return static_cast<con::Time>(us) * con::kUnitsPerMs / 1000;
-    }
-    bool user_turn() override { return false; }
-    void pass_time(con::Time, bool) override {}
-    std::string directory() override { return dir_; }
-    bool printer_open() override { return false; }
-    bool printer_write(std::string_view) override { return false; }
-    [[noreturn]] void finish(int) override { std::abort(); }
-
-private:
-    std::string dir_;
-    Clock::time_point start_ = Clock::now();
-};
 
 double ms_since(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -95,12 +75,12 @@ void measure(std::FILE* out, bool backward_moves) {
     vermo::MUSICON = false;   // the effects' own delays are no part of the work
     vermo::U = vermo::kNoKey;
     auto t0 = Clock::now();
-    if (!vermo::INFILE.open("chapter.txt")) {
+    if (!vermo::INFILE.open(con::files_folder(), "chapter.txt")) {
         std::fprintf(out, "cannot open the chapter\n");
         return;
     }
     vermo::FIRSTTIME = true;
-    vermo::GETFIRST();
+    vermo::start_chapter();   // as FIRSTINFO begins
     vermo::MENUBAR();
     vermo::DC = 24;
     vermo::DOSOMETHING();
@@ -134,13 +114,14 @@ void measure(std::FILE* out, bool backward_moves) {
     vermo::INFILE.close();
 }
 
+// On the virtual platform, whose waits cost no time and where no key comes
+// but those the benchmark hands the viewer.
 void run_alone(const std::string& dir) {
-    BenchPlatform platform(dir);
-    con::install_platform(&platform);
-    con::reset_console_state();
     std::printf("\nthe work alone (waits return at once):\n");
-    measure(stdout, true);
-    con::install_platform(nullptr);
+    con::VirtualOptions options;
+    options.dir = dir;
+    options.settle = con::ms_to_units(3600 * 1000);
+    con::run_virtual([] { measure(stdout, true); }, options);
 }
 
 // The terminal run's report, written to a pipe: its stdout is the terminal.

@@ -20,7 +20,8 @@
 //
 // --alone: only the work alone, no terminal runs and no less.
 // --rows: UTF-8 chapters of 70 and of 150 characters a line (two rows on
-// the screen) beside each other, at 10,000,000 lines unless told.
+// the screen) beside each other, and an ASCII one, at 10,000,000 lines
+// unless told; wc -l and grep -F on the same file in the same run.
 //
 // Each figure is the min and median of several runs.  A terminal run is
 // timed from the key written to the moment the terminal's screen (libvterm
@@ -49,12 +50,14 @@
 #include "console/posix/run_real.h"
 #include "console/platform/console_state.h"
 #include "console/platform/platform.h"
+#include "console/virtual/virtual_platform.h"
 #include "pty_child.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
 #include "reader/search.h"
 #include "reader/vermo.h"
+#include "reader/line_index.h"
 #include "reader/viewer.h"
 #include "figures.h"
 
@@ -158,40 +161,33 @@ double time_wc(const std::string& path) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms_since(t0) : -1;
 }
 
+// `grep -F` for the missing word on the chapter; milliseconds to its end
+// (which finds nothing).
+double time_grep(const std::string& path, const char* word) {
+    const auto t0 = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execlp("grep", "grep", "-F", word, path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1 ? ms_since(t0) : -1;
+}
+
 // ---- the work alone ---------------------------------------------------------
 
-// Waits return at once; a key read on an empty buffer gets a space.
-class BenchPlatform final : public con::Platform {
-public:
-    explicit BenchPlatform(std::string dir) : dir_(std::move(dir)) {}
-    con::Time now() override {
-        auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
-        return static_cast<con::Time>(us) * con::kUnitsPerMs / 1000;
-    }
-    bool user_turn() override {
-        con::keys().push(con::KeyCode::character(' '));
-        return true;
-    }
-    void pass_time(con::Time, bool) override {}
-    std::string directory() override { return dir_; }
-    bool printer_open() override { return false; }
-    bool printer_write(std::string_view) override { return false; }
-    [[noreturn]] void finish(int) override { std::abort(); }
-
-private:
-    std::string dir_;
-    Clock::time_point start_ = Clock::now();
-};
-
-// The viewer on the chapter's first page, as a chapter newly opened.
+// The viewer on the chapter's first page, as a chapter newly opened: the
+// program's own routine, as FIRSTINFO calls it.
 void open_chapter() {
     vermo::MUSICON = false;
     vermo::U = vermo::kNoKey;
-    vermo::INFILE.open("chapter.txt");
-    vermo::forget_chapter_index();
+    vermo::INFILE.open(con::files_folder(), "chapter.txt");
     vermo::FIRSTTIME = false;
-    vermo::GETFIRST();
-    vermo::DC = 24;
+    vermo::start_chapter();
+    vermo::DC = vermo::LIMIT > 23 ? 24 : vermo::LIMIT;
 }
 
 struct BufferState {
@@ -228,17 +224,44 @@ BufferState end_reading_every_move() {
 
 const char* const kMissing = "zyzzyva";
 
+// The program itself on the virtual platform, from its menu: Enter opens
+// the chapter, End goes to its end.  The buffer it is left with there is
+// the one the benchmark's own opening must give, or the benchmark measures
+// a path the program never takes.
+BufferState program_end(const std::string& dir) {
+    con::VirtualOptions options;
+    options.dir = dir;
+    options.keys = "Enter End";
+    options.settle = 0;
+    con::run_virtual(vermo_main, options);
+    BufferState s = buffer_state();
+    vermo::INFILE.close();
+    return s;
+}
+
 struct AloneFigures {
-    Figures wc, first, second, old, search;
+    Figures wc, first, second, old, search, grep;
 };
 
+AloneFigures measure_alone(const std::string& dir, long lines, int runs, const BufferState& program);
+
 AloneFigures run_alone(const std::string& dir, long lines, int runs) {
-    BenchPlatform platform(dir);
-    con::install_platform(&platform);
-    con::reset_console_state();
+    const BufferState program = program_end(dir);
+    AloneFigures f;
+    // On the virtual platform, whose waits cost no time; a key read on an
+    // empty buffer (the end of a search) gets a space.
+    con::VirtualOptions options;
+    options.dir = dir;
+    options.settle = con::ms_to_units(3600 * 1000);
+    for (int i = 0; i < 4 * runs; ++i) options.keys += "Space ";
+    con::run_virtual([&] { f = measure_alone(dir, lines, runs, program); }, options);
+    return f;
+}
+
+AloneFigures measure_alone(const std::string& dir, long lines, int runs, const BufferState& program) {
     const std::string path = dir + "/chapter.txt";
     AloneFigures f;
-    auto& [wc, first, second, old, search] = f;
+    auto& [wc, first, second, old, search, grep] = f;
     bool same = true;
     for (int i = 0; i < runs; ++i) {
         wc.runs.push_back(time_wc(path));
@@ -254,8 +277,9 @@ AloneFigures run_alone(const std::string& dir, long lines, int runs) {
         t0 = Clock::now();
         const BufferState reference = end_reading_every_move();
         old.runs.push_back(ms_since(t0));
-        same = same && counted == reference && known == reference;
+        same = same && counted == reference && known == reference && counted == program;
 
+        grep.runs.push_back(time_grep(path, kMissing));
         open_chapter();
         for (const char* c = kMissing; *c; ++c) con::keys().push(con::KeyCode::character(static_cast<std::uint8_t>(*c)));
         con::keys().push(con::KeyCode::character(13));
@@ -270,9 +294,14 @@ AloneFigures run_alone(const std::string& dir, long lines, int runs) {
     report("End, the second time (length known)", second);
     report("End, every move reading its lines", old);
     report("search for a missing word", search);
+    report("grep -F for it (a process of its own)", grep);
     ratio("End first / wc -l", first, wc);
-    std::printf("  %-40s %s\n", "same buffer after all three Ends", same ? "yes" : "NO");
-    con::install_platform(nullptr);
+    ratio("search / grep -F", search, grep);
+    std::printf("  %-40s %s\n", "same buffer after all three Ends and the program's own", same ? "yes" : "NO");
+    if (!same) {
+        std::printf("the benchmark's End differs from the program's: its figures measure another path\n");
+        std::exit(1);
+    }
     return f;
 }
 
@@ -407,7 +436,7 @@ void run_less(const std::string& dir, bool numbers) {
 }
 
 struct TerminalFigures {
-    Figures v_first, v_second, v_search, l_fresh, l_warm, l_n, l_search;
+    Figures v_first, v_second, v_search, l_fresh, l_warm, l_n, l_search, wc, grep;
 };
 
 TerminalFigures run_on_terminal(const std::string& dir, const Shape& shape, long lines, int runs) {
@@ -435,6 +464,8 @@ TerminalFigures run_on_terminal(const std::string& dir, const Shape& shape, long
             vermo.drain_for(100);
             f.v_search.runs.push_back(
                 vermo.time_to("\r", [&] { return vermo.row_has(25, "Nothing found."); }, "vermo's search"));
+            f.wc.runs.push_back(time_wc(dir + "/chapter.txt"));
+            f.grep.runs.push_back(time_grep(dir + "/chapter.txt", kMissing));
             // The search leaves the page at the chapter's end.
             vermo.time_to(" ", at_end, "vermo's page after the search");
             vermo.time_to(kHome, at_top, "vermo's Home");
@@ -472,6 +503,10 @@ TerminalFigures run_on_terminal(const std::string& dir, const Shape& shape, long
     ratio("vermo first End / less -n G", f.v_first, f.l_n);
     ratio("vermo second End / warm less G", f.v_second, f.l_warm);
     ratio("vermo search / less search", f.v_search, f.l_search);
+    report("wc -l", f.wc);
+    report("grep -F for the missing word", f.grep);
+    ratio("vermo first End / wc -l", f.v_first, f.wc);
+    ratio("vermo search / grep -F", f.v_search, f.grep);
     return f;
 }
 
@@ -507,12 +542,13 @@ void idle_cpu() {
     std::filesystem::remove_all(dir);
 }
 
-// --rows: chapters of 70 and of 150 characters a line, in UTF-8, as they
-// are freshly written; the second's figures also as ratios to the first's.
+// --rows: chapters of 70 and of 150 characters a line, in UTF-8, and an
+// ASCII one, as they are freshly written; the second's figures also as
+// ratios to the first's.
 void compare_row_lengths(long lines, bool have_less) {
     std::vector<AloneFigures> alone;
     std::vector<TerminalFigures> terminal;
-    for (const Shape* shape : {&kUtf8, &kUtf8Long}) {
+    for (const Shape* shape : {&kUtf8, &kUtf8Long, &kAscii}) {
         const std::string dir = make_book(lines, false, *shape);
         if (dir.empty()) return;
         std::printf("\nchapter of %ld lines of %s, %.1f MB, freshly written:\n", lines, shape->name,

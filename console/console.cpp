@@ -184,6 +184,8 @@ std::string printer_end_job() {
 
 void set_parting_line(std::string_view text) { g_parting_line = text; }
 
+std::string files_folder() { return platform().directory(); }
+
 void end_program(int code) {
     sound_host::silence();
     platform().finish(code);

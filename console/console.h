@@ -58,6 +58,9 @@ std::string printer_end_job();
 // gone (on standard error), so that the reason for an end in failure stays
 // readable.
 void set_parting_line(std::string_view text);
+
+// The folder where the programs' files are looked up (con::InFile::open).
+std::string files_folder();
 // Silences the speaker, drops the sound queue, restores the terminal (or,
 // headless, records the result) and ends the program with this code.
 [[noreturn]] void end_program(int code);

@@ -1,6 +1,6 @@
 #pragma once
-// Reading the programs' files.  A name is looked up in the program's current
-// directory (platform().directory()) only: the exact name first, then an
+// Reading the programs' files.  A name is looked up in the folder the file
+// is opened in (the programs' is con::files_folder()) only: the exact name first, then an
 // entry whose name matches it ignoring ASCII letter case, as names matched on
 // the original system.  Text files follow the PC's line rules, widened to
 // the line ends of this host:
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen/utf8_text.h"
 
@@ -30,10 +31,11 @@ public:
     InFile(const InFile&) = delete;
     InFile& operator=(const InFile&) = delete;
 
-    // Opens `name` for reading; any file open before is closed first.  Fails
+    // Opens `name` in `folder` ("" is ".") for reading; any file open before
+    // is closed first.  Fails
     // for an empty name, a name with '/' or NUL, a name found nowhere, and
     // anything that is not a regular file (a directory, a device, a pipe).
-    bool open(std::string_view name);
+    bool open(const std::string& folder, std::string_view name);
     void close();
     bool is_open() const { return fd_ != -1; }
     // How the text is read, decided at the open from the first block.
@@ -51,6 +53,11 @@ public:
     // file is read in whole lines whatever the width.
     void set_row_width(std::size_t columns) { row_width_ = columns < kMaxRowWidth ? columns : kMaxRowWidth; }
     bool in_rows() const { return row_width_ > 0 && encoding_ == TextEncoding::utf8; }
+    // Of the row read last: its line goes on in the next row, after that
+    // many blanks at the break that the row does not hold (0 where a word
+    // was cut at the row's end).
+    bool row_goes_on() const { return row_goes_on_; }
+    std::size_t break_blanks() const { return break_blanks_; }
 
     // Lines.  at_end(): the file has ended by the rules above.
     bool at_end();
@@ -66,6 +73,14 @@ public:
     // Passes over the next n lines, as n skip_line() calls would, at the
     // speed of memory; returns how many there were (fewer at the end).
     std::uint64_t skip_lines(std::uint64_t n);
+    // The lines from the read position to the end, as skip_lines counts
+    // them, the position left where it is.  Into *marks go the offsets of
+    // those numbered first, first + every, ... (the next line is number 0).
+    // A long file is counted in parts (of `part_bytes` or more) side by side
+    // on the machine's cores.
+    std::uint64_t count_to_end(std::uint64_t first, std::uint64_t every, std::vector<std::uint64_t>* marks,
+                               std::uint64_t part_bytes = kPartBytes);
+    static constexpr std::uint64_t kPartBytes = 8u << 20;
 
     // Positions: offset of the next byte to read; back to the start of the
     // text (after a byte-order mark); to an offset told before (one inside
@@ -80,6 +95,18 @@ public:
     int error() const { return error_; }
 
 private:
+    // A part of `whole`'s file, from `from` (a line's start) to `to`, read
+    // as the whole would read it; it leaves the file open.
+    InFile(const InFile& whole, std::uint64_t from, std::uint64_t to);
+    // The lines of a part, and whether a byte 26 ended it; then the marks.
+    std::uint64_t count_part(bool* ended);
+    std::uint64_t count_and_mark(std::uint64_t first, std::uint64_t every, std::vector<std::uint64_t>* marks,
+                                 bool* ended);
+    void mark_part(std::uint64_t rows, std::uint64_t first, std::uint64_t every, std::vector<std::uint64_t>* marks);
+    std::uint64_t file_size();
+    // The first line start at or after offset `at` (after an LF), or 0.
+    std::uint64_t line_start_after(std::uint64_t at);
+
     // The next block, after the last `keep` bytes of this one, which stay
     // in front; false at the physical end or on an error.
     // A line whole, whatever the row width: its first `max` characters to
@@ -87,6 +114,9 @@ private:
     std::size_t read_whole_line(char* out, std::size_t max);
     // A row passed over: read_row's work without the decoding.
     void skip_row();
+    std::uint64_t skip_rows(std::uint64_t n);
+    void bring_row();
+    std::size_t end_row(const Row& row);
     bool fill(std::size_t keep = 0);
     void decide_encoding();
     std::size_t read_row(char* out, std::size_t max);
@@ -96,10 +126,14 @@ private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
     std::intptr_t fd_ = -1;          // the host's open file (console/files/host_files.h), -1 when none
+    bool owns_fd_ = true;            // false in a part, whose whole closes it
+    std::uint64_t limit_ = ~std::uint64_t{0};   // a part's end: the file ends there
     int error_ = 0;
     bool eof_ = false;               // the physical end was met at buf_start_ + len_
     TextEncoding encoding_ = TextEncoding::cp437;
     std::size_t row_width_ = 0;      // set_row_width's, 0 for whole lines
+    bool row_goes_on_ = false;       // of the row read last
+    std::size_t break_blanks_ = 0;
     std::uint64_t text_start_ = 0;   // offset of the text: after a byte-order mark
     std::uint64_t buf_start_ = 0;    // file offset of buf_[0]
     std::size_t pos_ = 0, len_ = 0;

@@ -111,7 +111,7 @@ void LENGTHEN() {
 void CHECKFILE() {
     const Bounded<12>& name = FILENAME[CC];
     const bool config = name == kConfigName;
-    if (INFILE.open(FILEBYTES[CC])) {
+    if (INFILE.open(con::files_folder(), FILEBYTES[CC])) {
         if (!config) {
             FIRSTTIME = true;
             FIRSTINFO();

@@ -169,19 +169,30 @@ void CHECKFORMATCH() {
     nothing_found();
 }
 
+// A wrapped line is searched whole: past the end of row DC the text goes
+// on with the blanks at its break and the next row, as long as the line
+// does and the buffer holds it.
 void SUBSEARCH() {
     FOUND = true;
     D = 1;
-    int c = HOLD;
-    const Bounded<80>& line = THING[DC];
+    int row = DC;
+    int c = HOLD;   // column in `row`; past its text, the break's blanks
+    const int last = LIMIT < kBufferLines ? LIMIT : kBufferLines;
     while (static_cast<int>(SEARCHSTR.size()) > D) {
         ++D;
         ++c;
-        if (static_cast<int>(line.size()) < c) {
+        const int size = static_cast<int>(THING[row].size());
+        if (c > size + THINGBREAK[row].blanks && THINGBREAK[row].goes_on && row < last) {
+            c -= size + THINGBREAK[row].blanks;
+            ++row;
+        }
+        const int here = static_cast<int>(THING[row].size());
+        if (c > here + (THINGBREAK[row].goes_on ? THINGBREAK[row].blanks : 0) ||
+            (c > here && !THINGBREAK[row].goes_on)) {
             FOUND = false;
             return;
         }
-        CAPITALELEMENT = upcase(static_cast<std::uint8_t>(line[static_cast<std::size_t>(c - 1)]));
+        CAPITALELEMENT = c > here ? ' ' : upcase(static_cast<std::uint8_t>(THING[row][static_cast<std::size_t>(c - 1)]));
         if (CAPITALELEMENT != static_cast<std::uint8_t>(SEARCHSTR[static_cast<std::size_t>(D - 1)])) {
             FOUND = false;
             return;

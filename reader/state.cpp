@@ -24,6 +24,7 @@ con::InFile INFILE;
 Bounded<70> TEMPSTR;
 
 Bounded<80> THING[kBufferLines + 1];
+RowBreak THINGBREAK[kBufferLines + 1];
 int DC = 0;
 int LIMIT = kNoEnd;
 std::int64_t FILECOUNT = 0;

@@ -57,6 +57,14 @@ inline constexpr int kMoveLines = 300;    // lines a buffer move goes on or back
 inline constexpr int kNoEnd = 30000;      // LIMIT while the chapter's end is not in
 
 extern Bounded<80> THING[kBufferLines + 1];   // the buffer, 1-based
+// How each buffer line goes on: in a chapter of today the rows of a long
+// line follow one another, and the blanks at a break that the row does not
+// hold are counted, so that the search reads the line whole.
+struct RowBreak {
+    bool goes_on = false;      // the next row is the rest of this one's line
+    std::uint8_t blanks = 0;   // blanks between them, held by neither (at most 255)
+};
+extern RowBreak THINGBREAK[kBufferLines + 1];
 extern int DC;                  // buffer index of the page's bottom line
 extern int LIMIT;               // buffer index of the chapter's last line, or kNoEnd
 extern std::int64_t FILECOUNT;  // buffer index 1 holds file line FILECOUNT - 399

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "reader/config.h"
+#include "reader/line_index.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
 #include "reader/printing.h"
@@ -13,142 +14,6 @@
 namespace vermo {
 
 namespace {
-
-// g_starts[k] is the file offset of line k * 300 + 1; g_next_line is the
-// file line that INFILE gives next.  Buffers only ever start on such lines,
-// and every line before the buffer has been read once, so a backward move
-// finds its start here.
-std::vector<std::uint64_t> g_starts;
-std::int64_t g_next_line = 1;
-// The chapter's number of lines once its end has been read, else -1.
-std::int64_t g_chapter_lines = -1;
-
-// The file has ended after line g_next_line - 1.
-void note_end() { g_chapter_lines = g_next_line - 1; }
-
-void note_line_start() {
-    if ((g_next_line - 1) % kMoveLines != 0) return;
-    const auto k = static_cast<std::size_t>((g_next_line - 1) / kMoveLines);
-    if (k == g_starts.size()) g_starts.push_back(INFILE.tell());
-}
-
-void read_next(Bounded<80>& into) {
-    note_line_start();
-    read_into(into);
-    ++g_next_line;
-}
-
-void from_start() {
-    INFILE.rewind();
-    g_next_line = 1;
-}
-
-// Places INFILE at file line n (from 1) through the nearest kept offset.
-void go_to_line(std::int64_t n) {
-    if (g_starts.empty()) {
-        from_start();
-    } else {
-        std::size_t k = static_cast<std::size_t>((n - 1) / kMoveLines);
-        if (k >= g_starts.size()) k = g_starts.size() - 1;
-        INFILE.seek(g_starts[k]);
-        g_next_line = static_cast<std::int64_t>(k) * kMoveLines + 1;
-    }
-    while (g_next_line < n) {
-        note_line_start();
-        INFILE.skip_line();
-        ++g_next_line;
-    }
-}
-
-// The file lines after g_next_line - 1, up to n of them, passed over
-// without being read into the buffer; the kept offsets as read_next keeps
-// them.  Returns how many there were.
-std::int64_t pass_over(std::int64_t n) {
-    std::int64_t done = 0;
-    while (done < n) {
-        note_line_start();
-        // On to the next line whose offset is kept, or n lines.
-        const std::int64_t to_mark = kMoveLines - (g_next_line - 1) % kMoveLines;
-        const std::int64_t step = std::min(n - done, to_mark);
-        const auto got = static_cast<std::int64_t>(INFILE.skip_lines(static_cast<std::uint64_t>(step)));
-        done += got;
-        g_next_line += got;
-        if (got < step) {
-            note_end();
-            break;
-        }
-    }
-    return done;
-}
-
-// GETMORE for a move whose lines no one will see, since another move follows
-// before the page is drawn: the same positions, the lines only counted.
-// reload_buffer() then brings in the lines of the last such move.
-bool g_buffer_stale = false;
-std::int64_t g_passed_moves = 0;
-constexpr int kMovesBetweenDiscards = 32;
-
-void pass_more() {
-    if (!MORE) return;
-    LESS = true;
-    DC -= kMoveLines;
-    FILECOUNT += kMoveLines;
-    g_buffer_stale = true;
-    const std::int64_t got = pass_over(kMoveLines);
-    if (got < kMoveLines) {
-        MORE = false;
-        LIMIT = kBufferLines - kMoveLines + static_cast<int>(got);
-        MENUBAR();
-        DISCARDKEYS();
-        return;
-    }
-    MORE = true;
-    // The keys typed meanwhile are thrown away all the same, the last one
-    // kept, by the move that finds the end; looking for them after every
-    // move of a long chain would cost more than the move.
-    if (++g_passed_moves % kMovesBetweenDiscards == 0) DISCARDKEYS();
-}
-
-// Reads the buffer's lines again from the kept offset of its first line;
-// INFILE ends where the moves left it, after the buffer's last line.
-void reload_buffer() {
-    if (!g_buffer_stale) return;
-    g_buffer_stale = false;
-    go_to_line(FILECOUNT - kBufferLines + 1);
-    const int last = MORE ? kBufferLines : LIMIT;
-    for (int i = 1; i <= last; ++i) read_next(THING[i]);
-}
-
-// End with the chapter's length known: the moves End would make are
-// worked out rather than counted, to the same positions, and only the
-// buffer they end with is read, from the kept offset of its first line.  The
-// keys typed meanwhile are thrown away, the last one kept, and the status
-// lines drawn as the move that finds the end does it.  False, with nothing
-// changed, while the length is unknown or the file no longer ends there.
-bool end_from_known_length() {
-    if (!MORE || g_chapter_lines < 0) return false;
-    const std::int64_t after = g_chapter_lines - FILECOUNT;   // lines after the buffer
-    if (after < 0) return false;
-    // Every move but the last goes on 300 lines; the last finds the end.
-    const std::int64_t filecount = FILECOUNT + (after / kMoveLines + 1) * kMoveLines;
-    const int limit = kBufferLines - kMoveLines + static_cast<int>(after % kMoveLines);
-    // The file must still end where it did.
-    go_to_line(filecount - kBufferLines + 1);
-    if (pass_over(limit) < limit || !INFILE.at_end()) {
-        g_chapter_lines = -1;
-        go_to_line(FILECOUNT + 1);   // back after the buffer, for the count
-        return false;
-    }
-    LESS = true;
-    MORE = false;
-    FILECOUNT = filecount;
-    LIMIT = limit;
-    DC = limit;   // past 75, where the last move leaves it
-    g_buffer_stale = true;
-    MENUBAR();
-    DISCARDKEYS();
-    return true;
-}
 
 constexpr int kPageRows = 24;
 constexpr std::size_t kRowWidth = 80;
@@ -191,6 +56,11 @@ bool shift_at_end(bool all_the_way) {
     return true;
 }
 
+namespace scan = con::scan;
+constexpr std::uint8_t kCtrl(char letter) { return static_cast<std::uint8_t>(letter - 'A' + 1); }
+// The second byte of the keypad's minus, and the typed "J": help.
+constexpr std::uint8_t kHelpCode = 74;
+
 // Above 15 becomes 0, below 0 becomes 15.
 void wrap(std::int16_t& colour) {
     if (colour > 15) colour = 0;
@@ -207,8 +77,6 @@ void status_line(int fg, std::string_view text) {
     set_window(1, 1, 80, 24);
     con::set_colours(MAINTEXT, MAINBACK);
 }
-
-std::size_t line_index_size() { return g_starts.size(); }
 
 void write_line(const Bounded<80>& line, bool line_end) {
     const bool full = line.size() == kRowWidth;
@@ -247,15 +115,14 @@ void MENUBAR() {
 
 void WAIT() { status_line(WINTEXT + 16, "                      Loading file, please wait one moment"); }
 
-void forget_chapter_index() {
-    g_starts.clear();
-    g_chapter_lines = -1;
-}
-
-void FIRSTINFO() {
+void start_chapter() {
     forget_chapter_index();
     INFILE.set_row_width(kRowWidth);
     GETFIRST();
+}
+
+void FIRSTINFO() {
+    start_chapter();
     MENUBAR();
     DC = LIMIT > 23 ? 24 : LIMIT;
     DISPLAY();
@@ -279,7 +146,7 @@ void GETFIRST() {
             return;
         }
         ++DC;
-        read_next(THING[DC]);
+        read_next(DC);
         if (DC == 24 && FIRSTTIME) FIRSTDISPLAY();
         if (DC == kBufferLines) {
             MORE = true;
@@ -311,7 +178,10 @@ void GETMORE() {
     LESS = true;
     DC -= kMoveLines;
     FILECOUNT += kMoveLines;
-    for (int i = 1; i <= kBufferLines - kMoveLines; ++i) THING[i] = THING[i + kMoveLines];
+    for (int i = 1; i <= kBufferLines - kMoveLines; ++i) {
+        THING[i] = THING[i + kMoveLines];
+        THINGBREAK[i] = THINGBREAK[i + kMoveLines];
+    }
     for (int i = kBufferLines - kMoveLines + 1; i <= kBufferLines; ++i) {
         if (INFILE.at_end()) {
             note_end();
@@ -321,7 +191,7 @@ void GETMORE() {
             DISCARDKEYS();
             return;
         }
-        read_next(THING[i]);
+        read_next(i);
     }
     MORE = true;
     DISCARDKEYS();
@@ -340,7 +210,7 @@ void GETLESS() {
     }
     FILECOUNT -= REDUCE;
     go_to_line(FILECOUNT + 1);
-    for (int i = 1; i <= kBufferLines; ++i) read_next(THING[i]);
+    for (int i = 1; i <= kBufferLines; ++i) read_next(i);
     FILECOUNT += kBufferLines;
     DC += REDUCE;
     LIMIT = kNoEnd;
@@ -358,31 +228,31 @@ bool DISPLAYPASS() {
     if (U == 'Q') return false;
     if (U == 'T') MUSICON = !MUSICON;
     // The word processor's cursor keys.
-    if (U == 5) U = 72;
-    if (U == 24) U = 80;
-    if (U == 18) U = 73;
-    if (U == 11) {   // Ctrl-K X leaves
+    if (U == kCtrl('E')) U = scan::Up;
+    if (U == kCtrl('X')) U = scan::Down;
+    if (U == kCtrl('R')) U = scan::PgUp;
+    if (U == kCtrl('K')) {   // Ctrl-K X leaves
         U = upcase(con::read_key());
-        if (U == 24 || U == 'X') U = 27;
+        if (U == kCtrl('X') || U == 'X') U = con::kEsc;
     }
-    if (U == 17) {   // Ctrl-Q R top, Ctrl-Q C end, Ctrl-Q F search
+    if (U == kCtrl('Q')) {   // Ctrl-Q R top, Ctrl-Q C end, Ctrl-Q F search
         U = upcase(con::read_key());
-        if (U == 18 || U == 'R') U = 71;
-        if (U == 3 || U == 'C') U = 79;
-        if (U == 6 || U == 'F') SEARCH();
+        if (U == kCtrl('R') || U == 'R') U = scan::Home;
+        if (U == kCtrl('C') || U == 'C') U = scan::End;
+        if (U == kCtrl('F') || U == 'F') SEARCH();
     }
     if (U == 0) {
         U = con::read_key();
         switch (U) {
-        case 59: HELP(); break;
-        case 75: case 61: --MAINBACK; break;
-        case 77: case 62: ++MAINBACK; break;
-        case 63: --MAINTEXT; break;
-        case 64: ++MAINTEXT; break;
-        case 65: --WINBACK; MENUBAR(); break;
-        case 66: ++WINBACK; MENUBAR(); break;
-        case 67: --WINTEXT; MENUBAR(); break;
-        case 68: ++WINTEXT; MENUBAR(); break;
+        case scan::F1: HELP(); break;
+        case scan::Left: case scan::F3: --MAINBACK; break;
+        case scan::Right: case scan::F4: ++MAINBACK; break;
+        case scan::F5: --MAINTEXT; break;
+        case scan::F6: ++MAINTEXT; break;
+        case scan::F7: --WINBACK; MENUBAR(); break;
+        case scan::F8: ++WINBACK; MENUBAR(); break;
+        case scan::F9: --WINTEXT; MENUBAR(); break;
+        case scan::F10: ++WINTEXT; MENUBAR(); break;
         default: break;
         }
     }
@@ -393,21 +263,22 @@ bool DISPLAYPASS() {
     // Typed characters and the second bytes of extended keys share these
     // codes: "H" is Up, "I" PgUp, "G" Home, "O" End, "J" help.  The tests
     // run in turn, since End's buffer moves may leave a newly typed key in U.
-    if (U == 72 && g_end_shift > 0) --g_end_shift;
-    else if (U == 72 && DC > 24) --DC;
-    if (U == 80 && DC < LIMIT) ++DC;
-    else if (U == 80) shift_at_end(false);
-    if (U == 81 && !shift_at_end(true)) DC = DC + 23 < LIMIT ? DC + 23 : LIMIT;
-    if (U == 73 && g_end_shift > 0) g_end_shift = 0;
-    else if (U == 73) DC = DC > 47 ? DC - 23 : 24;
-    if (U == 71) {
+    if (U == scan::Up && g_end_shift > 0) --g_end_shift;
+    else if (U == scan::Up && DC > 24) --DC;
+    if (U == scan::Down && DC < LIMIT) ++DC;
+    else if (U == scan::Down) shift_at_end(false);
+    if (U == scan::PgDn && !shift_at_end(true)) DC = DC + 23 < LIMIT ? DC + 23 : LIMIT;
+    if (U == scan::PgUp && g_end_shift > 0) g_end_shift = 0;
+    else if (U == scan::PgUp) DC = DC > 47 ? DC - 23 : 24;
+    if (U == scan::Home) {
         GETFIRST();
         DC = 24;
     }
-    if (U == 79) {
+    if (U == scan::End) {
         WAIT();
         // Only the last move's lines are shown: the ones before are counted,
         // the first time; after that they are known.
+        count_to_end();
         if (!end_from_known_length()) {
             while (DC < LIMIT) {
                 ++DC;
@@ -419,7 +290,7 @@ bool DISPLAYPASS() {
         MENUBAR();
     }
     if (U >= '1' && U <= '9') AUTOMATIC();
-    if (U == 74) HELP();
+    if (U == kHelpCode) HELP();
 
     DOSOMETHING();
     if (DC > 375) {

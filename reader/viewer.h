@@ -10,6 +10,12 @@
 namespace vermo {
 
 void FIRSTINFO();      // a chapter just opened: its first buffer, then the viewer until left
+// The one way a chapter just opened as INFILE is made ready for the viewer,
+// whatever opened it: its kept offsets forgotten, its rows set (a chapter
+// of today is read in rows of 80), its first buffer loaded (the first page
+// drawn on the way while FIRSTTIME).  FIRSTINFO starts with it; the
+// benchmarks open their chapters through it.
+void start_chapter();
 void GETFIRST();       // fills the buffer from the chapter's first line
 void GETMORE();        // moves the buffer 300 lines on, reading the lines it gains
 void GETLESS();        // moves the buffer up to 300 lines back
@@ -37,12 +43,5 @@ void write_line(const Bounded<80>& line, bool line_end);
 // One pass of DISPLAY's key loop: a key read and acted on, the page drawn.
 // False when the key was "Q", which leaves the loop at once.
 bool DISPLAYPASS();
-
-// Offsets kept of the file lines where a buffer can start (1, 301, 601, ...),
-// so that a backward move seeks instead of reading from the start.
-std::size_t line_index_size();
-// A new chapter: the kept offsets and its length (known once its end has
-// been read) forgotten.  FIRSTINFO starts so.
-void forget_chapter_index();
 
 }  // namespace vermo

@@ -9,11 +9,13 @@ import itertools
 import sys
 import unicodedata
 
-RANGES = [(0x00C0, 0x024F), (0x1E00, 0x1EFF)]
+# Latin-1 to Latin Extended-B, the IPA letters (ɨ) and Latin Extended
+# Additional.
+RANGES = [(0x00C0, 0x02AF), (0x1E00, 0x1EFF)]
 # Letters with a stroke, a bar or no dot, which have no decomposition.
 BY_HAND = {
     "ł": "l", "Ł": "L", "đ": "d", "Đ": "D", "ħ": "h", "Ħ": "H", "ı": "i",
-    "ø": "o", "Ø": "O", "ŧ": "t", "Ŧ": "T", "ƀ": "b", "ɨ": "i", "ƶ": "z", "Ƶ": "Z",
+    "ø": "o", "Ø": "O", "ŧ": "t", "Ŧ": "T", "ƀ": "b", "Ƀ": "B", "ɨ": "i", "Ɨ": "I", "ƶ": "z", "Ƶ": "Z",
 }
 
 
@@ -31,6 +33,10 @@ def shown(ch):
     if len(parts) < 2 or not unicodedata.category(parts[0]).startswith("L"):
         return None
     base, marks = parts[0], parts[1:].replace("\u030b", "\u0308")
+    # A base that is itself such a letter (Ǿ is Ø with an acute) falls
+    # back to that letter's own.
+    if cp437(base) is None and base in BY_HAND:
+        return cp437(BY_HAND[base])
     # Most marks first; among as many, the ones nearest the letter.
     for keep in range(len(marks), -1, -1):
         for chosen in itertools.combinations(marks, keep):

@@ -9,13 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 #include "console/files/host_files.h"
+#include "console/files/line_scan.h"
 #include "console/files/names.h"
-#include "console/platform/platform.h"
 
 namespace con {
 namespace {
@@ -31,162 +28,44 @@ std::vector<std::string> case_matches(const std::string& dir, std::string_view n
     return found;
 }
 
-constexpr unsigned char kCR = 13, kLF = 10, kEndOfFile = 26;
+using line_scan::ends_text;
+using line_scan::find_text_end;
+using line_scan::kCR;
+using line_scan::kEndOfFile;
+using line_scan::kLF;
 
-bool ends_text(unsigned char c) { return c == kCR || c == kLF || c == kEndOfFile; }
+bool is_blank(unsigned char c) { return c == ' ' || c == line_scan::kTab; }
 
-// Chapters run to many millions of lines, so the bytes that end a line or
-// the file are looked for a block of bytes at a time.
+// Bytes 128-191 among the n at p: those that go on a sequence, when it is
+// well-formed.
+std::size_t continuation_bytes(const unsigned char* p, std::size_t n) {
+    std::size_t count = 0, i = 0;
 #if defined(__SSE2__)
-// Bits i of *cr, *lf, *eof: byte p[i] (i < 64) is 13, 10 or 26.  Chapters
-// end their lines with LF alone as a rule, so CR and 26 are first looked
-// for all together.
-[[gnu::always_inline]] inline void masks64(const unsigned char* p, std::uint64_t* cr, std::uint64_t* lf, std::uint64_t* eof) {
-    const __m128i vcr = _mm_set1_epi8(static_cast<char>(kCR));
-    const __m128i vlf = _mm_set1_epi8(static_cast<char>(kLF));
-    const __m128i veof = _mm_set1_epi8(static_cast<char>(kEndOfFile));
-    __m128i v[4];
-    __m128i rare = _mm_setzero_si128();
-    *lf = 0;
-    for (int j = 0; j < 4; ++j) {
-        v[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
-        *lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[j], vlf)))) << (16 * j);
-        rare = _mm_or_si128(rare, _mm_or_si128(_mm_cmpeq_epi8(v[j], vcr), _mm_cmpeq_epi8(v[j], veof)));
+    // 16 bytes at a time, the counts summed in bytes (a row's few hundred
+    // bytes cannot overflow them).
+    __m128i sums = _mm_setzero_si128();
+    for (; i + 16 <= n && i < 16 * 255; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        sums = _mm_sub_epi8(sums, _mm_cmplt_epi8(v, _mm_set1_epi8(-64)));   // signed, 128-191 are below -64
     }
-    *cr = *eof = 0;
-    if (_mm_movemask_epi8(rare) == 0) return;
-    for (int j = 0; j < 4; ++j) {
-        const int shift = 16 * j;
-        *cr |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[j], vcr)))) << shift;
-        *eof |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[j], veof)))) << shift;
-    }
-}
-#else
-inline void masks64(const unsigned char* p, std::uint64_t* cr, std::uint64_t* lf, std::uint64_t* eof) {
-    *cr = *lf = *eof = 0;
-    for (int i = 0; i < 64; ++i) {
-        *cr |= static_cast<std::uint64_t>(p[i] == kCR) << i;
-        *lf |= static_cast<std::uint64_t>(p[i] == kLF) << i;
-        *eof |= static_cast<std::uint64_t>(p[i] == kEndOfFile) << i;
-    }
-}
+    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+    count = static_cast<std::size_t>(_mm_cvtsi128_si32(total)) +
+            static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(total, total)));
 #endif
-
-// Passes over line ends in [p, end), 64 bytes at a time, while no byte 26
-// is among them: a line ends at every CR and at every LF that does not
-// follow a CR.  Stops in the block that holds the want-th end: *bit is then
-// its place in the block at the pointer returned, else -1.  *count, *after_cr
-// and *last go on from one call to the next.
-struct ScanState {
-    std::uint64_t count = 0;   // line ends passed
-    bool after_cr = false;     // the byte before the next is a CR: an LF there belongs to it
-    int last = -1;             // the last byte passed, -1 for none
-};
-template <class Masks>
-[[gnu::always_inline]] inline const unsigned char* scan64(const unsigned char* p, const unsigned char* end,
-                                                          std::uint64_t want, ScanState* st, int* bit, Masks masks) {
-    *bit = -1;
-    while (end - p >= 64) {
-        std::uint64_t cr, lf, eof;
-        masks(p, &cr, &lf, &eof);
-        if (eof != 0) break;
-        const std::uint64_t ends = cr | (lf & ~((cr << 1) | static_cast<std::uint64_t>(st->after_cr)));
-        const auto n = static_cast<std::uint64_t>(__builtin_popcountll(ends));
-        if (st->count + n >= want) {
-            std::uint64_t e = ends;
-            for (std::uint64_t k = st->count + 1; k < want; ++k) e &= e - 1;
-            *bit = __builtin_ctzll(e);
-            st->count = want;
-            return p;
-        }
-        st->count += n;
-        st->after_cr = p[63] == kCR;
-        st->last = p[63];
-        p += 64;
-    }
-    return p;
-}
-
-using Scan = const unsigned char* (*)(const unsigned char*, const unsigned char*, std::uint64_t, ScanState*, int*);
-
-const unsigned char* scan_portable(const unsigned char* p, const unsigned char* end, std::uint64_t want,
-                                   ScanState* st, int* bit) {
-    return scan64(p, end, want, st, bit, [](const unsigned char* q, std::uint64_t* cr, std::uint64_t* lf, std::uint64_t* eof) {
-        masks64(q, cr, lf, eof);
-    });
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same on processors with AVX2, whose population count is one
-// instruction and whose compares take 32 bytes: most of today's.  Without
-// them the counting costs as much as reading the file.
-__attribute__((target("avx2"))) inline std::uint64_t bits64(__m256i lo, __m256i hi) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(lo))) |
-           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32;
-}
-
-__attribute__((target("avx2,popcnt"))) inline void masks64_avx2(const unsigned char* p, std::uint64_t* cr,
-                                                                 std::uint64_t* lf, std::uint64_t* eof) {
-    const __m256i vcr = _mm256_set1_epi8(static_cast<char>(kCR));
-    const __m256i vlf = _mm256_set1_epi8(static_cast<char>(kLF));
-    const __m256i veof = _mm256_set1_epi8(static_cast<char>(kEndOfFile));
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    *lf = bits64(_mm256_cmpeq_epi8(a, vlf), _mm256_cmpeq_epi8(b, vlf));
-    const __m256i rare = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, vcr), _mm256_cmpeq_epi8(a, veof)),
-                                         _mm256_or_si256(_mm256_cmpeq_epi8(b, vcr), _mm256_cmpeq_epi8(b, veof)));
-    *cr = *eof = 0;
-    if (_mm256_testz_si256(rare, rare)) return;
-    *cr = bits64(_mm256_cmpeq_epi8(a, vcr), _mm256_cmpeq_epi8(b, vcr));
-    *eof = bits64(_mm256_cmpeq_epi8(a, veof), _mm256_cmpeq_epi8(b, veof));
-}
-
-__attribute__((target("avx2,popcnt"))) const unsigned char* scan_avx2(const unsigned char* p,
-                                                                       const unsigned char* end, std::uint64_t want,
-                                                                       ScanState* st, int* bit) {
-    return scan64(p, end, want, st, bit, [](const unsigned char* q, std::uint64_t* cr, std::uint64_t* lf,
-                                            std::uint64_t* eof) __attribute__((target("avx2,popcnt"))) {
-        masks64_avx2(q, cr, lf, eof);
-    });
-}
-
-Scan choose_scan() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? scan_avx2 : scan_portable;
-}
-#else
-Scan choose_scan() { return scan_portable; }
-#endif
-
-// The first byte in [p, end) that ends a line or the file, else end.
-const unsigned char* find_text_end(const unsigned char* p, const unsigned char* end) {
-#if defined(__SSE2__)
-    const __m128i vcr = _mm_set1_epi8(static_cast<char>(kCR));
-    const __m128i vlf = _mm_set1_epi8(static_cast<char>(kLF));
-    const __m128i veof = _mm_set1_epi8(static_cast<char>(kEndOfFile));
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, vcr), _mm_cmpeq_epi8(v, vlf)),
-                                         _mm_cmpeq_epi8(v, veof));
-        const int bits = _mm_movemask_epi8(hit);
-        if (bits != 0) return p + __builtin_ctz(static_cast<unsigned>(bits));
-    }
-#endif
-    while (p < end && !ends_text(*p)) ++p;
-    return p;
+    for (; i < n; ++i) count += (p[i] & 0xC0) == 0x80;
+    return count;
 }
 
 }  // namespace
 
 InFile::~InFile() { close(); }
 
-bool InFile::open(std::string_view name) {
+bool InFile::open(const std::string& folder, std::string_view name) {
     close();
     if (name.empty() || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return false;
-    const std::string& where = platform().directory();
-    const std::string dir = where.empty() ? std::string(".") : where;
+    const std::string dir = folder.empty() ? std::string(".") : folder;
     host_files::Handle fd = host_files::open_regular(dir, name);
     if (fd == host_files::kNone) {
         for (const std::string& other : case_matches(dir, name)) {
@@ -219,12 +98,14 @@ void InFile::decide_encoding() {
 }
 
 void InFile::close() {
-    host_files::close(fd_);
+    if (owns_fd_) host_files::close(fd_);
     fd_ = host_files::kNone;
     error_ = 0;
     eof_ = false;
     encoding_ = TextEncoding::cp437;
     row_width_ = 0;
+    row_goes_on_ = false;
+    break_blanks_ = 0;
     text_start_ = 0;
     buf_start_ = 0;
     pos_ = len_ = 0;
@@ -238,7 +119,14 @@ bool InFile::fill(std::size_t keep) {
     len_ = keep;
     if (fd_ == host_files::kNone || eof_ || error_ != 0) return false;
     int error = 0;
-    const long long n = host_files::read_at(fd_, buf_ + keep, kBufferSize - keep, buf_start_ + keep, &error);
+    std::size_t room = kBufferSize - keep;
+    const std::uint64_t at = buf_start_ + keep;
+    if (at >= limit_) {
+        eof_ = true;
+        return false;
+    }
+    if (limit_ - at < room) room = static_cast<std::size_t>(limit_ - at);
+    const long long n = host_files::read_at(fd_, buf_ + keep, room, at, &error);
     if (n < 0) {
         error_ = error != 0 ? error : EIO;
         return false;
@@ -274,37 +162,114 @@ void InFile::pass_line_end() {
 }
 
 // A row is worked out whole, so its bytes are brought into the block first.
-std::size_t InFile::read_row(char* out, std::size_t max) {
+void InFile::bring_row() {
     while (len_ - pos_ < kRowLookahead && fill(len_ - pos_)) {
     }
-    const unsigned char* p = buf_ + pos_;
-    const Row row = utf8_row(p, buf_ + len_, row_width_);
-    const Decoded d = decode_utf8_line(p, p + row.used, out, max, false, 0);
+}
+
+// After a row: the blanks at its break that the look-ahead did not hold,
+// or its line's end.  Returns how many blanks were passed.
+std::size_t InFile::end_row(const Row& row) {
     pos_ += row.used;
-    if (row.line_ends) pass_line_end();
-    return d.stored;
+    if (row.line_ends) {
+        pass_line_end();
+        return 0;
+    }
+    std::size_t blanks = 0;
+    for (int c = peek_byte(); c >= 0 && is_blank(static_cast<unsigned char>(c)); c = peek_byte()) {
+        ++pos_;
+        ++blanks;
+    }
+    const int c = peek_byte();
+    if (c == kCR || c == kLF) {
+        pass_line_end();
+        row_goes_on_ = false;
+    }
+    return blanks;
+}
+
+// A line that fits its row, the most common row, is decoded as it is
+// found: the decoding stops at its end.  Only a longer line is broken.
+std::size_t InFile::read_row(char* out, std::size_t max) {
+    bring_row();
+    const unsigned char* p = buf_ + pos_;
+    const unsigned char* const end = buf_ + len_;
+    char row_text[kMaxRowWidth];
+    char* const first = max >= row_width_ ? out : row_text;
+    const Decoded whole = decode_utf8_line(p, end, first, row_width_, false, 0);
+    Row row{whole.used, true};
+    std::size_t stored;
+    Decoded d = whole;
+    if (whole.used < static_cast<std::size_t>(end - p) && !ends_text(p[whole.used])) {
+        // Longer than its row.  Well-formed and with no tab, a character
+        // is a column: the row breaks after its last space, found in the
+        // bytes, and its characters are the first of those decoded (a
+        // reader of more characters than the row has gets the blanks at
+        // the break too, as the general way gives them).
+        if (max == row_width_ && whole.stored == whole.used - continuation_bytes(p, whole.used) &&
+            !std::memchr(p, '\t', whole.used)) {
+            std::size_t used = whole.used;
+            if (is_blank(p[used])) {
+                while (p + used < end && is_blank(p[used])) ++used;   // the blanks at the break
+                row = {used, p + used < end && ends_text(p[used])};
+                stored = std::min(whole.stored, max);
+            } else {
+                while (used > 0 && p[used - 1] != ' ') --used;
+                if (used == 0) used = whole.used;   // no blank: cut at the row's end
+                row = {used, false};
+                stored = std::min(used - continuation_bytes(p, used), max);
+                d = {used, stored};
+            }
+        } else {
+            row = utf8_row(p, end, row_width_);
+            d = decode_utf8_line(p, p + row.used, out, max, false, 0);
+            stored = d.stored;
+        }
+    } else {
+        stored = std::min(whole.stored, max);
+        if (first != out && stored > 0) std::memcpy(out, row_text, stored);
+    }
+    // What the row holds past its stored characters are the blanks at its
+    // break.
+    row_goes_on_ = !row.line_ends;
+    std::size_t blanks = row.used - d.used;
+    blanks += end_row(row);
+    if (at_end()) row_goes_on_ = false;
+    break_blanks_ = row_goes_on_ ? blanks : 0;
+    return stored;
 }
 
 void InFile::skip_row() {
-    while (len_ - pos_ < kRowLookahead && fill(len_ - pos_)) {
+    bring_row();
+    const Row row = utf8_row(buf_ + pos_, buf_ + len_, row_width_);
+    end_row(row);
+}
+
+// Lines that are one row whatever their characters are counted by their
+// ends alone, a block at a time; a row at a time where a line may be longer
+// than its row.
+std::uint64_t InFile::skip_rows(std::uint64_t n) {
+    std::uint64_t done = 0;
+    while (done < n) {
+        bring_row();
+        if (at_end()) break;
+        const line_scan::ShortLines s = line_scan::pass_short_lines(buf_ + pos_, buf_ + len_, row_width_, n - done);
+        if (s.lines > 0) {
+            done += s.lines;
+            pos_ = static_cast<std::size_t>(s.last_end - buf_);
+            pass_line_end();
+            continue;
+        }
+        skip_row();
+        ++done;
     }
-    // A line of no more bytes than the row has columns, and no tab, is
-    // one row whatever its characters: found by its end alone.
-    const unsigned char* const start = buf_ + pos_;
-    const unsigned char* const stop = std::min<const unsigned char*>(buf_ + len_, start + row_width_ + 1);
-    const unsigned char* const line_end = find_text_end(start, stop);
-    if (line_end != stop && !std::memchr(start, '\t', static_cast<std::size_t>(line_end - start))) {
-        pos_ = static_cast<std::size_t>(line_end - buf_);
-        pass_line_end();
-        return;
-    }
-    const Row row = utf8_row(start, buf_ + len_, row_width_);
-    pos_ += row.used;
-    if (row.line_ends) pass_line_end();
+    return done;
 }
 
 std::size_t InFile::read_line(char* out, std::size_t max) {
-    return in_rows() ? read_row(out, max) : read_whole_line(out, max);
+    if (in_rows()) return read_row(out, max);
+    row_goes_on_ = false;
+    return read_whole_line(out, max);
 }
 
 std::size_t InFile::read_whole_line(char* out, std::size_t max) {
@@ -365,13 +330,8 @@ std::string InFile::read_line_bytes(std::size_t max) {
 }
 
 std::uint64_t InFile::skip_lines(std::uint64_t n) {
-    if (in_rows()) {
-        std::uint64_t done = 0;
-        for (; done < n && !at_end(); ++done) skip_row();
-        return done;
-    }
-    static const Scan scan = choose_scan();
-    ScanState st;
+    if (in_rows()) return skip_rows(n);
+    line_scan::State st;
     std::uint64_t& done = st.count;
     bool& after_cr = st.after_cr;
     int& last = st.last;
@@ -380,7 +340,7 @@ std::uint64_t InFile::skip_lines(std::uint64_t n) {
         const unsigned char* p = buf_ + pos_;
         const unsigned char* const end = buf_ + len_;
         int bit = -1;
-        p = scan(p, end, n, &st, &bit);
+        p = line_scan::pass_line_ends(p, end, n, &st, &bit);
         if (bit >= 0) {
             pos_ = static_cast<std::size_t>(p - buf_) + static_cast<std::size_t>(bit) + 1;
             if (p[bit] == kCR && peek_byte() == kLF) ++pos_;

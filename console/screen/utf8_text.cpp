@@ -178,7 +178,10 @@ TextKind detect_text_kind(const unsigned char* block, std::size_t n, bool more_f
         }
         char32_t c;
         const int len = sequence_at(p, end, &c);
-        if (len == kCut && more_follows && end == block + n) break;
+        if (len == kCut && more_follows && end == block + n) {
+            multibyte = true;   // whole: the file goes on
+            break;
+        }
         if (len <= 0) return {};
         multibyte = true;
         p += len;
@@ -190,17 +193,17 @@ namespace {
 
 // utf8_row a character at a time.
 Row row_by_characters(const unsigned char* p, const unsigned char* end, std::size_t width) {
-    std::size_t column = 0, swallowed = 0;
+    std::size_t column = 0;
     const unsigned char* brk = nullptr;   // after the last blank of the row so far
     const unsigned char* q = p;
+    bool breaking = false;                // the row is full: blanks at its break are its own
     while (q < end) {
         const unsigned char b = *q;
         if (ends_text(b)) return {static_cast<std::size_t>(q - p), true};
         if (column >= width) {
-            // The row is full: the blanks at its break are its own.
-            if (!is_blank(b) || swallowed == width) return {static_cast<std::size_t>((brk ? brk : q) - p), false};
-            ++swallowed;
-            brk = ++q;
+            if (!is_blank(b)) return {static_cast<std::size_t>((brk && !breaking ? brk : q) - p), false};
+            breaking = true;
+            ++q;
             continue;
         }
         column += columns_of(b, column, width);
@@ -209,66 +212,100 @@ Row row_by_characters(const unsigned char* p, const unsigned char* end, std::siz
         q += len > 0 ? len : 1;
         if (is_blank(b)) brk = q;
     }
-    return {static_cast<std::size_t>(q - p), true};
+    // Blanks at a break that the bytes given end: the row's own, and the
+    // line goes on after them.
+    return {static_cast<std::size_t>(q - p), !breaking};
 }
 
+// Bits of the 64 bytes at p: spaces, bytes below 32 (tabs and line ends
+// among them) and bytes from 128 up.
+struct RowMasks {
+    std::uint64_t spaces, controls, high;
+};
 #if defined(__SSE2__)
-// Bits of the 64 bytes at p: those that are spaces, and those that are no
-// plain printable ASCII (below 32, among them tabs and line ends, or from
-// 128 up).
-void row_masks64(const unsigned char* p, std::uint64_t* spaces, std::uint64_t* others) {
+RowMasks row_masks64(const unsigned char* p) {
     const __m128i space = _mm_set1_epi8(' ');
-    *spaces = *others = 0;
+    RowMasks m{0, 0, 0};
     for (int j = 0; j < 4; ++j) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
         const int shift = 16 * j;
-        *spaces |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)))) << shift;
+        const auto bits = [](__m128i x) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x))); };
+        m.spaces |= bits(_mm_cmpeq_epi8(v, space)) << shift;
+        m.high |= bits(v) << shift;
         // Signed, the bytes from 128 up are below 32 too.
-        *others |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(space, v)))) << shift;
+        m.controls |= bits(_mm_cmpgt_epi8(space, v)) << shift;
     }
+    m.controls &= ~m.high;
+    return m;
 }
 #else
-void row_masks64(const unsigned char* p, std::uint64_t* spaces, std::uint64_t* others) {
-    *spaces = *others = 0;
+RowMasks row_masks64(const unsigned char* p) {
+    RowMasks m{0, 0, 0};
     for (int i = 0; i < 64; ++i) {
-        *spaces |= static_cast<std::uint64_t>(p[i] == ' ') << i;
-        *others |= static_cast<std::uint64_t>(p[i] < ' ' || p[i] >= 0x80) << i;
+        m.spaces |= static_cast<std::uint64_t>(p[i] == ' ') << i;
+        m.controls |= static_cast<std::uint64_t>(p[i] < ' ') << i;
+        m.high |= static_cast<std::uint64_t>(p[i] >= 0x80) << i;
     }
+    return m;
 }
 #endif
 
-// The last set bit below `limit` (at most 128) of the mask lo | hi << 64, or -1.
-int last_bit_below(std::uint64_t lo, std::uint64_t hi, std::size_t limit) {
-    if (limit > 64) {
-        const std::uint64_t h = limit >= 128 ? hi : hi & ((std::uint64_t{1} << (limit - 64)) - 1);
-        if (h != 0) return 127 - std::countl_zero(h);
-        limit = 64;
-    }
-    const std::uint64_t l = limit >= 64 ? lo : lo & ((std::uint64_t{1} << limit) - 1);
-    return l != 0 ? 63 - std::countl_zero(l) : -1;
+std::uint64_t bits_below(int n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+// The place of set bit k (from 0) of m, which has more than k.
+int nth_bit(std::uint64_t m, std::size_t k) {
+    for (; k > 0; --k) m &= m - 1;
+    return std::countr_zero(m);
 }
 
 }  // namespace
 
+// 64 bytes at a time: a character begins at every byte but those that
+// continue a valid sequence, so the characters are counted by their bits,
+// and only the bytes from 128 up are decoded one by one.  A tab or a
+// control character other than a line end within the row, or fewer than
+// 64 bytes left, leave the row to row_by_characters.
 Row utf8_row(const unsigned char* p, const unsigned char* end, std::size_t width) {
-    // Today's text is mostly ASCII without tabs: 128 bytes looked at
-    // together answer for a row of up to 80 columns that holds no other.
-    if (end - p < 128 || width >= 128) return row_by_characters(p, end, width);
-    std::uint64_t spaces_lo, others_lo, spaces_hi, others_hi;
-    row_masks64(p, &spaces_lo, &others_lo);
-    row_masks64(p + 64, &spaces_hi, &others_hi);
-    const int first_other = others_lo != 0 ? std::countr_zero(others_lo)
-                            : others_hi != 0 ? 64 + std::countr_zero(others_hi) : 128;
-    const auto w = static_cast<int>(width);
-    if (first_other <= w) {
-        // A line that ends within the row, plain before its end.
-        if (ends_text(p[first_other])) return {static_cast<std::size_t>(first_other), true};
-        return row_by_characters(p, end, width);
+    std::size_t chars = 0;          // characters before q
+    std::ptrdiff_t after_blank = -1;   // offset just past the row's last blank before q
+    std::uint64_t carried = 0;      // bytes of q's block that continue a sequence begun before it
+    for (const unsigned char* q = p; end - q >= 64 && width > 0; q += 64) {
+        const RowMasks m = row_masks64(q);
+        std::uint64_t starts = ~m.high;
+        std::uint64_t h = m.high & ~carried;
+        carried = 0;
+        while (h != 0) {
+            const int i = std::countr_zero(h);
+            char32_t c;
+            const int len = sequence_at(q + i, end, &c);
+            const int n = len > 0 ? len : 1;
+            starts |= std::uint64_t{1} << i;
+            carried = i + n > 64 ? bits_below(i + n - 64) : 0;
+            h &= ~(bits_below(n) << i);
+        }
+        if (m.controls != 0) {
+            const int k = std::countr_zero(m.controls);
+            if (chars + static_cast<std::size_t>(std::popcount(starts & bits_below(k))) <= width) {
+                if (ends_text(q[k])) return {static_cast<std::size_t>(q + k - p), true};
+                return row_by_characters(p, end, width);
+            }
+        }
+        const auto n = static_cast<std::size_t>(std::popcount(starts));
+        if (chars + n > width) {
+            // The character after the row's last column.
+            const int j = nth_bit(starts, width - chars);
+            const std::uint64_t blanks = m.spaces & bits_below(j);
+            if (blanks != 0) after_blank = q - p + (63 - std::countl_zero(blanks)) + 1;
+            if (!is_blank(q[j])) return {static_cast<std::size_t>(after_blank >= 0 ? after_blank : q + j - p), false};
+            // The blanks at the break are the row's.
+            const unsigned char* r = q + j;
+            while (r < end && is_blank(*r)) ++r;
+            return {static_cast<std::size_t>(r - p), r < end && ends_text(*r)};
+        }
+        chars += n;
+        if (m.spaces != 0) after_blank = q - p + (63 - std::countl_zero(m.spaces)) + 1;
     }
-    // The row is full of plain characters.
-    if (p[w] == ' ') return row_by_characters(p, end, width);   // blanks at the break
-    const int blank = last_bit_below(spaces_lo, spaces_hi, width);
-    return {static_cast<std::size_t>(blank >= 0 ? blank + 1 : w), false};
+    return row_by_characters(p, end, width);
 }
 
 std::size_t utf8_prefix_bytes(const unsigned char* p, std::size_t n, std::size_t chars) {

@@ -56,15 +56,17 @@ Decoded decode_utf8_line(const unsigned char* p, const unsigned char* end, char*
 
 // Rows: a line of more than `width` columns is wrapped after the last blank
 // (space or tab) that begins within them, or after `width` characters when
-// none does; the blanks at the break (up to `width` of them) end the row, so
-// the next one begins with what follows them.  A row is worked out from its
+// none does; the blanks at the break, however many, end the row, so the
+// next one begins with what follows them.  A row is worked out from its
 // own first byte, so a row read again from a kept offset is the same row.
 struct Row {
     std::size_t used;   // bytes of the row, its line end not among them
     bool line_ends;     // the line ends after it (or the bytes do)
 };
 // The bytes from p to `end` hold the row's line end, or kRowLookahead
-// bytes, or all the file has.
+// bytes, or all the file has.  Where `end` cuts the blanks at a break, the
+// row ends there with line_ends false, and the rest of them are the
+// caller's to pass over.
 inline constexpr std::size_t kMaxRowWidth = 80;
 inline constexpr std::size_t kRowLookahead = (kMaxRowWidth + 1) * 4 + kMaxRowWidth;
 Row utf8_row(const unsigned char* p, const unsigned char* end, std::size_t width);

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "console/files.h"
-#include "console/platform/platform.h"
 #include "console/screen/utf8_text.h"
 #include "fuzz_support.h"
 #include "reader/bounded.h"
@@ -24,22 +23,6 @@
 namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;   // the reader's block
-
-// Files are looked up in the scratch folder; nothing else of the host is used.
-class FolderPlatform final : public con::Platform {
-public:
-    explicit FolderPlatform(std::string dir) : dir_(std::move(dir)) {}
-    con::Time now() override { return 0; }
-    bool user_turn() override { return false; }
-    void pass_time(con::Time, bool) override {}
-    std::string directory() override { return dir_; }
-    bool printer_open() override { return false; }
-    bool printer_write(std::string_view) override { return false; }
-    [[noreturn]] void finish(int) override { std::abort(); }
-
-private:
-    std::string dir_;
-};
 
 fuzz::Scratch& scratch() {
     static fuzz::Scratch s;
@@ -178,9 +161,6 @@ void check_decoding(std::string_view text, std::size_t split, std::size_t room) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static FolderPlatform host(scratch().path());
-    con::install_platform(&host);
-
     fuzz::Choices in(data, size);
     const std::uint8_t flags = in.byte();
     const std::size_t before_boundary = in.word() % 1024 + 1;
@@ -198,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scratch().write("chapter.txt", file);
 
     con::InFile& f = infile();
-    FUZZ_CHECK(f.open(flags & 4 ? "CHAPTER.TXT" : "chapter.txt"), "the file does not open");
+    FUZZ_CHECK(f.open(scratch().path(), flags & 4 ? "CHAPTER.TXT" : "chapter.txt"), "the file does not open");
     fuzz::TextModel m(file);
     FUZZ_CHECK(f.encoding() == m.kind().encoding, "read as %s, model %s",
                f.encoding() == con::TextEncoding::utf8 ? "UTF-8" : "code page 437",
@@ -234,6 +214,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(f.at_end(), "the end does not stay");
     FUZZ_CHECK(f.error() == 0, "read error %d", f.error());
     f.close();
-    con::install_platform(nullptr);
     return 0;
 }

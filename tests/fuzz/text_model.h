@@ -51,20 +51,24 @@ FUZZ_UNTRACED inline int utf8_character(std::string_view s, std::size_t i, char3
 
 // The kind of a file of these bytes: a byte-order mark, or a first block of
 // 64 KiB that is well-formed up to a byte 26 and holds a character of more
-// than one byte, makes it UTF-8.
+// than one byte, makes it UTF-8.  A character that the block's end cuts in
+// a longer file is such a character.
 FUZZ_UNTRACED inline con::TextKind text_kind(std::string_view file) {
     if (file.substr(0, 3) == "\xEF\xBB\xBF") return {con::TextEncoding::utf8, 3};
     constexpr std::size_t kBlock = 64 * 1024;
     std::string_view block = file.substr(0, kBlock);
     // A full block may be followed by the rest of a character it cuts.
-    const bool full = block.size() == kBlock;
+    const bool full = file.size() > kBlock;
     const std::size_t eof = block.find('\x1a');
     block = block.substr(0, eof);
     bool multibyte = false;
     for (std::size_t i = 0; i < block.size();) {
         char32_t c;
         const int n = utf8_character(block, i, &c);
-        if (n < 0 && full && eof == std::string_view::npos) break;
+        if (n < 0 && full && eof == std::string_view::npos) {
+            multibyte = true;
+            break;
+        }
         if (n <= 0) return {};
         multibyte = multibyte || n > 1;
         i += static_cast<std::size_t>(n);
@@ -126,13 +130,13 @@ public:
     // The next row of the line: its characters, each its bytes and its
     // columns (a tab to the next multiple of 8, within the row), up to the
     // first that begins past the row's width; broken after the row's last
-    // blank, and the blanks there (up to a width of them) taken with it.
+    // blank, and the blanks there, however many, taken with it.
     FUZZ_UNTRACED std::string read_row(std::size_t max) {
         if (pos_ >= bytes_.size()) return {};   // past the end, where a seek may go
         std::size_t end = pos_;
         while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n' && bytes_[end] != '\x1a') ++end;
         const std::string_view line = std::string_view(bytes_).substr(pos_, end - pos_);
-        std::size_t column = 0, taken = 0, row_end = line.size();
+        std::size_t column = 0, row_end = line.size();
         std::size_t after_blank = std::string_view::npos;
         bool line_ends = true;
         for (std::size_t i = 0; i < line.size();) {
@@ -141,8 +145,7 @@ public:
             const std::size_t next = i + (n > 0 ? static_cast<std::size_t>(n) : 1);
             const bool blank = line[i] == ' ' || line[i] == '\t';
             if (column >= row_width_) {
-                if (blank && taken < row_width_) {
-                    ++taken;
+                if (blank) {
                     after_blank = next;
                     i = next;
                     continue;

@@ -32,7 +32,7 @@ std::string first_line(const book::Folder& f, const std::string& name) {
     std::string got = "(not opened)";
     in_folder(f, [&] {
         con::InFile in;
-        if (!in.open(name)) return;
+        if (!in.open(f.path(), name)) return;
         std::vector<std::string> lines = all_lines(in);
         got = lines.empty() ? "" : lines.front();
     });
@@ -63,7 +63,7 @@ TEST(LineRules, EndsOfLinesAndOfTheFile) {
         f.write("t.txt", c.bytes);
         in_folder(f, [&] {
             con::InFile in;
-            ASSERT_TRUE(in.open("t.txt"));
+            ASSERT_TRUE(in.open(f.path(), "t.txt"));
             EXPECT_EQ(all_lines(in), c.lines) << testing::PrintToString(c.bytes);
             // Past the end: empty lines, no error.
             char buf[8];
@@ -84,7 +84,7 @@ TEST(LineRules, LongLinesKeepTheirStartAndLineEndsSpanBlocks) {
     f.write("t.txt", bytes);
     in_folder(f, [&] {
         con::InFile in;
-        ASSERT_TRUE(in.open("t.txt"));
+        ASSERT_TRUE(in.open(f.path(), "t.txt"));
         std::vector<std::string> lines = all_lines(in, 80);
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[0], std::string(80, 'x'));
@@ -95,7 +95,7 @@ TEST(LineRules, LongLinesKeepTheirStartAndLineEndsSpanBlocks) {
     f.write("u.txt", "abcdefgh\r\nxy\r\n");
     in_folder(f, [&] {
         con::InFile in;
-        ASSERT_TRUE(in.open("u.txt"));
+        ASSERT_TRUE(in.open(f.path(), "u.txt"));
         EXPECT_EQ(all_lines(in, 5), (std::vector<std::string>{"abcde", "xy"}));
     });
 }
@@ -115,7 +115,7 @@ TEST(LineRules, Utf8CharactersCutByTheBlockOrTheFile) {
             f.write("u.txt", bytes.substr(0, kBlock));
             in_folder(f, [&] {
                 con::InFile in;
-                ASSERT_TRUE(in.open("t.txt"));
+                ASSERT_TRUE(in.open(f.path(), "t.txt"));
                 EXPECT_EQ(in.encoding(), con::TextEncoding::utf8);
                 in.skip_lines(1);
                 const std::vector<std::string> lines = all_lines(in, 70000);
@@ -123,7 +123,7 @@ TEST(LineRules, Utf8CharactersCutByTheBlockOrTheFile) {
                 const std::string expected = ch == "é" ? "\x82" : ch == "—" ? "-" : "\xfe";
                 EXPECT_EQ(lines[0].substr(lines[0].size() - 5), "ab" + expected + "cd");
                 EXPECT_EQ(lines[1], "end");
-                ASSERT_TRUE(in.open("u.txt"));
+                ASSERT_TRUE(in.open(f.path(), "u.txt"));
                 in.skip_lines(1);
                 const std::vector<std::string> cut_off = all_lines(in, 70000);
                 ASSERT_EQ(cut_off.size(), 1u);
@@ -140,7 +140,7 @@ TEST(Positions, AByteOrderMarkIsNoPartOfTheText) {
     f.write("t.txt", "\xEF\xBB\xBF" "first\nsecond\n");
     in_folder(f, [&] {
         con::InFile in;
-        ASSERT_TRUE(in.open("t.txt"));
+        ASSERT_TRUE(in.open(f.path(), "t.txt"));
         EXPECT_EQ(in.tell(), 3u);
         EXPECT_EQ(all_lines(in), (std::vector<std::string>{"first", "second"}));
         in.rewind();
@@ -156,7 +156,7 @@ TEST(Positions, SeekToAToldOffsetAndRewind) {
     f.write("t.txt", book::numbered(50000));   // several blocks
     in_folder(f, [&] {
         con::InFile in;
-        ASSERT_TRUE(in.open("t.txt"));
+        ASSERT_TRUE(in.open(f.path(), "t.txt"));
         char buf[20];
         std::uint64_t at_3 = 0, at_40000 = 0;
         for (int n = 1; n <= 45000; ++n) {
@@ -209,16 +209,78 @@ TEST(ReadErrors, AFailedReadIsKeptAndReadsAsTheEnd) {
     f.symlink("bad.txt", "/proc/self/mem");
     in_folder(f, [&] {
         con::InFile in;
-        ASSERT_TRUE(in.open("bad.txt"));
+        ASSERT_TRUE(in.open(f.path(), "bad.txt"));
         EXPECT_TRUE(in.at_end());
         EXPECT_EQ(in.error(), EIO);
         char buf[4];
         EXPECT_EQ(in.read_line(buf, 4), 0u);
         in.rewind();
         EXPECT_EQ(in.error(), EIO);
-        EXPECT_TRUE(in.open("bad.txt"));   // a new open starts afresh
+        EXPECT_TRUE(in.open(f.path(), "bad.txt"));   // a new open starts afresh
         EXPECT_EQ(in.error(), 0);
     });
 }
 
 }  // namespace
+
+namespace {
+
+// The lines from the read position to the end counted one by one, with the
+// offsets of numbers first, first + every, ...: what count_to_end must give.
+std::uint64_t count_one_by_one(con::InFile& in, std::uint64_t first, std::uint64_t every,
+                               std::vector<std::uint64_t>* marks) {
+    std::uint64_t n = 0;
+    for (;; ++n) {
+        if (n >= first && (n - first) % every == 0 && !in.at_end()) marks->push_back(in.tell());
+        if (in.skip_lines(1) == 0) return n;
+    }
+}
+
+}  // namespace
+
+// Counted in parts side by side (parts of a few KB here, of megabytes in a
+// chapter), the lines and the kept offsets are those of a count one line at
+// a time: rows of a UTF-8 file of long lines, CR LF ends, a last line with no
+// end, a byte 26 in the middle of a part, and a count from the middle.
+TEST(LineRules, ACountInPartsIsACountLineByLine) {
+    std::string prose;
+    for (int i = 0; i < 3000; ++i) {
+        prose += "Line " + std::to_string(i) + " of prose, ";
+        if (i % 3 == 0) prose += "é, with more words to make it wrap beyond its row: " + std::string(i % 200, 'w') + " end";
+        if (i % 7 == 0) prose += std::string(90, ' ') + "\tafter";
+        prose += i % 5 == 0 ? "\r\n" : "\n";
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t width;
+        std::uint64_t skip_first;
+    };
+    const std::vector<Case> cases = {
+        {"rows of a UTF-8 file", prose + "no end", 80, 0},
+        {"its whole lines", prose, 0, 0},
+        {"from the middle", prose, 80, 1234},
+        {"a byte 26", prose.substr(0, 100000) + "\x1a" + prose, 80, 7},
+        {"code page 437", std::string(200000, 'x') + "\n\xe9\n" + "a\r\nb\rc\n", 80, 0},
+    };
+    for (const Case& c : cases) {
+        for (std::uint64_t first : {0, 5, 299}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", first " << first);
+            book::Folder f;
+            f.write("t.txt", c.bytes);
+            in_folder(f, [&] {
+                con::InFile in;
+                ASSERT_TRUE(in.open(f.path(), "t.txt"));
+                in.set_row_width(c.width);
+                in.skip_lines(c.skip_first);
+                const std::uint64_t here = in.tell();
+                std::vector<std::uint64_t> parts, one_by_one;
+                const std::uint64_t counted = in.count_to_end(first, 300, &parts, 4096);
+                EXPECT_EQ(in.tell(), here);
+                EXPECT_EQ(counted, count_one_by_one(in, first, 300, &one_by_one));
+                EXPECT_EQ(parts, one_by_one);
+                EXPECT_GT(counted, 2u);
+            });
+        }
+    }
+}

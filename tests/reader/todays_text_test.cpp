@@ -37,6 +37,8 @@ TEST(TodaysText, EachChapterIsReadInItsOwnEncoding) {
         // Letters the code page lacks: its letter with the mark, else the base.
         {"Czech, Polish, Hungarian and Romanian", "Výkonný editor: Łódź, zażółć gęślą jaźń; Őrség, ştiinţă\n",
          {"Vykonny editor: Lódz, zazólc gesla jazn; Örség, stiinta"}},
+        // Letters with a stroke, and one whose letter is itself such a letter.
+        {"letters with a stroke", "ɨ Ɨ Ƀ ƀ Ǿ ǿ Ø ø\n", {"i I B b O o O o"}},
         // Of several marks, the one the code page has, wherever it stands.
         {"Vietnamese", "Tiếng Việt, mười, Ế\n", {"Tiêng Viêt, muòi, É"}},
         {"Greek the code page lacks", "αβγ λόγος\n", {"α■■ ■■■■■"}},
@@ -52,6 +54,11 @@ TEST(TodaysText, EachChapterIsReadInItsOwnEncoding) {
              repeat("x", 80) + "   next\n",
          {repeat("é", 40) + repeat("a", 40), repeat("ü", 80), repeat("ü", 10), repeat("word ", 15) + "word",
           "word   end", repeat("x", 80), "next"}},
+        // However many blanks stand at a break, the next row begins after them.
+        {"more blanks at a break than a row holds",
+         "é" + repeat("x", 79) + repeat(" ", 200) + "next\n" + "word" + repeat(" ", 500) + "\tafter\n" +
+             repeat("y", 80) + repeat(" ", 100) + "\n" + "end\n",
+         {"é" + repeat("x", 79), "next", "word", "after", repeat("y", 80), "end"}},
         // Tabs go to the next multiple of 8 columns, in the row they wrap to.
         {"tabs", "é\tb\tc\n\t\tx\n" + repeat("\t", 10) + "over\n",
          {"é       b       c", "                x", "", "over"}},
@@ -261,6 +268,15 @@ TEST(TodaysText, ACharacterCutByTheFilesEndIsNoUtf8) {
     std::string text = "café\n" + std::string(65536 - 7, 'a') + "é\n";
     book::one_chapter(f, text);
     EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "café");
+    // The only character of more than one byte straddles the block's end.
+    book::Folder g;
+    std::string lines;
+    while (lines.size() < 65535 - 40) lines += "plain line\n";
+    const std::size_t as = 65535 - lines.size();
+    lines += std::string(as, 'a') + "é end\n";
+    ASSERT_EQ(lines.substr(65535, 2), "é");   // bytes 65,535 and 65,536
+    book::one_chapter(g, lines);
+    EXPECT_EQ(row(book::run(g, "Enter End").last(), 24), std::string(as, 'a') + "é end");
 }
 
 TEST(TodaysText, ATypedAccentedLetterFindsItsCharacter) {
@@ -278,6 +294,30 @@ TEST(TodaysText, ATypedAccentedLetterFindsItsCharacter) {
     EXPECT_EQ(r.shots[2].cell(6, 1).attr, 0x0f);
     EXPECT_EQ(r.shots[3].cell(6, 7).attr, 0x0f);
     EXPECT_EQ(row(r.last(), 25).substr(0, 19), "     Nothing found.");
+}
+
+// A wrapped line is searched as one line: a phrase across a break, with
+// the blank there kept in the row or left out of both, and a word cut at 80
+// where the line has no blank.  The hit shows on the row where it starts.
+TEST(TodaysText, APhraseAcrossARowBreakIsFound) {
+    book::Folder f;
+    book::one_chapter(f, "é" + repeat("x", 73) + " alpha beta\n" +   // rows 1-2: the blank left out
+                             "é" + repeat("y", 72) + " alpha beta\n" +   // rows 3-4: the blank in row 3
+                             "é" + repeat("z", 77) + "gammadelta end\n");   // rows 5-6: no blank
+    const con::VirtualResult r = book::run(f, "Enter \"S\" \"alpha beta\" Enter shot Enter shot Enter Space "
+                                              "\"S\" \"gammadelta\" Enter shot Enter Space "
+                                              "\"S\" \"alpha  beta\" Enter shot");
+    ASSERT_EQ(r.shots.size(), 5u);
+    EXPECT_EQ(row(r.shots[0], 1), "é" + repeat("x", 73) + " alpha");
+    EXPECT_EQ(r.shots[0].cell(1, 1).attr, 0x0f);
+    EXPECT_EQ(r.shots[0].cell(2, 1).attr, 0x70);   // the rest of the line not highlighted
+    EXPECT_EQ(row(r.shots[1], 3), "é" + repeat("y", 72) + " alpha");
+    EXPECT_EQ(r.shots[1].cell(3, 1).attr, 0x0f);
+    EXPECT_EQ(row(r.shots[2], 5), "é" + repeat("z", 77) + "ga");
+    EXPECT_EQ(row(r.shots[2], 6), "mmadelta end");
+    EXPECT_EQ(r.shots[2].cell(5, 1).attr, 0x0f);
+    // Two blanks are no break of one.
+    EXPECT_EQ(row(r.shots[3], 25).substr(0, 19), "     Nothing found.");
 }
 
 // The printer gets the PC's bytes (the host's printer makes them UTF-8),

@@ -11,6 +11,8 @@
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
+#include "console/console.h"
+#include "reader/line_index.h"
 #include "reader/viewer.h"
 
 namespace {
@@ -371,7 +373,7 @@ TEST(Viewer, LoadingLineDuringAMove) {
             vermo::WINBACK = 1;
             vermo::MUSICON = false;
             vermo::FIRSTTIME = true;
-            ASSERT_TRUE(vermo::INFILE.open("chapter.txt"));
+            ASSERT_TRUE(vermo::INFILE.open(con::files_folder(), "chapter.txt"));
             vermo::GETFIRST();
             vermo::WAIT();
             vermo::GETMORE();
@@ -457,7 +459,7 @@ TEST(Viewer, EndOnceTheLengthIsKnown) {
         con::run_virtual(
             [&] {
                 vermo::MUSICON = false;
-                ASSERT_TRUE(vermo::INFILE.open("chapter.txt"));
+                ASSERT_TRUE(vermo::INFILE.open(con::files_folder(), "chapter.txt"));
                 for (std::size_t s = 0; s < starts.size(); ++s) {
                     for (bool esc : {false, true}) {
                         SCOPED_TRACE(testing::Message() << lines << " lines, start " << s << (esc ? ", Esc typed" : ""));
