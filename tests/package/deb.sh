@@ -66,6 +66,21 @@ for pkg in libc6 libncursesw6; do
     [[ "$depends" == *"$pkg ("* ]] || fail "Depends lacks $pkg: $depends"
 done
 
+# What the programs link statically from outside the build (an archive
+# named by its path or as -l:NAME.a, or after -Bstatic) is named in the
+# copyright file; the link lines are the build's own.
+copyright=$SOURCE_DIR/packaging/copyright
+for prog in "${programs[@]}"; do
+    link=$(find "$BUILD_DIR" -path "*/CMakeFiles/$prog.dir/link.txt" | head -1)
+    [ -f "$link" ] || { fail "no link line for $prog"; continue; }
+    grep -qE -- '-Bstatic|(^| )-static( |$)' "$link" && fail "$prog is linked with -static: name what it takes in $copyright"
+    for archive in $(tr ' ' '\n' <"$link" | sed -n 's/^-l:\(.*\.a\)$/\1/p; /^\/.*\.a$/p'); do
+        case $archive in "$BUILD_DIR"/*) continue ;; esac
+        name=$(basename "$archive" .a)
+        grep -qiF "${name#lib}" "$copyright" || fail "$prog links $archive statically; $copyright does not name it"
+    done
+done
+
 # ---- files -----------------------------------------------------------------
 expected=$(
     for prog in "${programs[@]}"; do
@@ -76,6 +91,7 @@ expected=$(
     done
     echo usr/share/doc/pcprograms/copyright
     echo usr/share/doc/pcprograms/changelog.gz
+    echo usr/share/lintian/overrides/pcprograms
     if [ -x "$BIN_DIR/vermo" ]; then
         (cd "$SOURCE_DIR/examples/book" && find . -type f | sed 's|^\./|usr/share/vermo/book/|')
     fi
@@ -139,10 +155,12 @@ for prog in "${programs[@]}"; do
     grep -q "<svg " "$ROOT/usr/share/icons/hicolor/scalable/apps/$prog.svg" || fail "$prog.svg is no SVG"
 done
 
-# ---- lintian: no error and no warning (its notes are shown) ---------------
-lintian --display-info --tag-display-limit 0 --fail-on error,warning "$deb" >"$OUT/lintian" 2>&1 ||
-    fail "lintian: $(grep -E '^[EW]: ' "$OUT/lintian")"
-grep -E '^[EWI]: ' "$OUT/lintian"
+# ---- lintian --pedantic: no tag at all but those the package's overrides
+# explain (usr/share/lintian/overrides/pcprograms) ---------------------------
+lintian --pedantic --display-info --display-experimental --tag-display-limit 0 \
+    --fail-on error,warning,info,pedantic,experimental "$deb" >"$OUT/lintian" 2>&1 ||
+    fail "lintian: $(grep -E '^[EWIPX]: ' "$OUT/lintian")"
+grep -E '^[EWIPX]: ' "$OUT/lintian" && fail "lintian tags the package"
 
 [ "$failures" = 0 ] || exit 1
 echo "$(basename "$deb"): ok"
