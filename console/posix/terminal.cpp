@@ -14,10 +14,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "console/console.h"
+#include "console/posix/start_failure.h"
 #include "console/posix/terminal_glyphs.h"
 #include "console/posix/terminal_signals.h"
 #include "console/posix/terminal_writer.h"
@@ -81,11 +83,12 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     // to us.
     install_signal_handlers();
 
+    errno = 0;
     SCREEN* scr = newterm(nullptr, stdout, stdin);
+    const int newterm_errno = errno;
     if (scr == nullptr) scr = newterm("xterm", stdout, stdin);
     if (scr == nullptr) {
-        std::fprintf(stderr, "%s: this terminal type is unknown (TERM=%s)\n", program_name,
-                     std::getenv("TERM") ? std::getenv("TERM") : "");
+        std::fprintf(stderr, "%s: %s\n", program_name, terminal_failure(newterm_errno).c_str());
         return false;
     }
     set_term(scr);
