@@ -52,7 +52,7 @@ wait_for "THE HARBOUR ALMANAC" 5
 T send-keys -t "$SESSION" p
 sleep 0.3
 T send-keys -t "$SESSION" y
-wait_for "Not printed: PRINTER.TXT cannot be written: File too large" 10
+wait_for "Not printed: PRINTER.TXT: File too large" 10
 [ "$(cat "$WORK/PRINTER.TXT")" = $'earlier job\r' ] || fail "PRINTER.TXT kept part of the job: $(wc -c <"$WORK/PRINTER.TXT") bytes"
 T send-keys -t "$SESSION" Space
 sleep 0.3
