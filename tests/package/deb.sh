@@ -131,12 +131,16 @@ if [ -x "$BIN_DIR/vermo" ]; then
     shots 2 | grep -qF "ABOUT THIS BOOK" || fail "the first chapter did not open"
 
     # The unpacked vermo in a folder with no BOOK.CFG: its message, a key,
-    # status 1; and the manual page tells where the sample book is.
+    # status 1, and it tells where the sample book installed with it is
+    # (the terminal is wide enough for the whole line); and the manual
+    # page tells it too.
     mkdir "$OUT/empty"
-    start_session 90 27 "$OUT/empty" "$ROOT/usr/bin/vermo"
+    start_session 250 27 "$OUT/empty" "$ROOT/usr/bin/vermo"
     wait_for "Cannot find file BOOK.CFG, which is essential." 10
     T send-keys -t "$SESSION" Space
     wait_for "EXITED 1" 10
+    screen | grep -qxF "vermo: Cannot find file BOOK.CFG, which is essential. A sample book is in $BOOK" ||
+        fail "vermo did not tell where its sample book is"
     zcat "$ROOT/usr/share/man/man1/vermo.1.gz" | grep -qF "vermo /usr/share/vermo/book" ||
         fail "vermo.1 does not tell: vermo /usr/share/vermo/book"
 fi
