@@ -7,6 +7,7 @@
 
 #include "console/platform/console_state.h"
 #include "console/platform/platform.h"
+#include "console/files/host_files.h"
 #include "console/screen/cp437.h"
 #include "console/sound.h"
 #include "console/sound/engine.h"
@@ -185,6 +186,13 @@ std::string printer_end_job() {
 void set_parting_line(std::string_view text) { g_parting_line = text; }
 
 std::string files_folder() { return platform().directory(); }
+std::string sample_book_folder() {
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    return {};   // the zip holds it beside the program; the page has it built in
+#else
+    return host_files::installed_sample_book();
+#endif
+}
 
 void end_program(int code) {
     sound_host::silence();

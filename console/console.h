@@ -53,6 +53,12 @@ bool printer_write(std::string_view bytes);   // false once the job has failed
 // "" when the printer took the job, else what failed: one line of CP437 text.
 std::string printer_end_job();
 
+// ---- files ---------------------------------------------------------------
+// The folder of the sample book installed with the program, as the host
+// names it (UTF-8), for a hint where a book is missing; "" when there is
+// none (a program run from its build, or a host that holds it otherwise).
+std::string sample_book_folder();
+
 // ---- ending --------------------------------------------------------------
 // A line for the terminal once the program has ended and its screen has
 // gone (on standard error), so that the reason for an end in failure stays

@@ -141,7 +141,10 @@ void CHECKFILE() {
     con::read_key();
     // The screen is cleared as the program ends; the reason stays in the
     // terminal.
-    con::set_parting_line(kMissing);
+    // An installed reader also tells where its sample book is.
+    const std::string sample = con::sample_book_folder();
+    con::set_parting_line(sample.empty() ? std::string(kMissing)
+                                         : std::string(kMissing) + " A sample book is in " + con::cp437(sample));
     EXITPROC(kNoBookStatus);
 }
 

@@ -13,9 +13,7 @@ namespace vermo {
 namespace {
 
 // `text` cut to `room` characters after its last word that fits whole; a
-// first word longer than the room is cut where the room ends.  The reason
-// names what failed first and the spooler's own message last, so it is the
-// spooler's message that loses its end.
+// first word longer than the room is cut where the room ends.
 std::string_view shortened(std::string_view text, std::size_t room) {
     if (text.size() <= room) return text;
     const std::size_t blank = text.substr(0, room + 1).rfind(' ');
@@ -24,14 +22,22 @@ std::string_view shortened(std::string_view text, std::size_t room) {
     return cut;
 }
 
-// A failed print job, told on the status line until a key is pressed.
+// A failed print job, told on the status line until a key is pressed.  The
+// reason is shown whole: the hint gives way to one that would not fit
+// beside it.  Only a reason too long for the row (a spooler's own message,
+// which the host puts last) loses its end, and then the hint keeps its
+// place.
 void report_failure(std::string_view why) {
     constexpr std::string_view kLead = " Not printed: ", kHint = "  Press any key.";
     // 79 columns at most: writing the 80th would scroll the status line away.
     constexpr std::size_t kRoom = 79;
     std::string text(kLead);
-    text += shortened(why, kRoom - kLead.size() - kHint.size());
-    text += kHint;
+    if (why.size() > kRoom - kLead.size() - kHint.size() && why.size() <= kRoom - kLead.size()) {
+        text += why;
+    } else {
+        text += shortened(why, kRoom - kLead.size() - kHint.size());
+        text += kHint;
+    }
     status_line(WINTEXT, text);
     // Keys typed while the chapter was sent must not hide the report.
     DISCARDKEYS();

@@ -6,28 +6,34 @@
 # dependencies, in the files that `file` tells are binaries); TEST_PACKAGES
 # are what ./test needs on top, the package's checkers among them.  clang
 # and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
-# targets; the unversioned names follow the release's clang.
+# targets; the unversioned names follow the release's clang.  devscripts
+# brings hardening-check, which checks the built binaries' hardening;
+# man-db's lexgrog reads the manual pages' NAME lines as whatis does.
+# Packages are installed without what they only recommend (hundreds more,
+# a desktop's services among them): what the tests need is named here.
 # zlib and expat read the reader's EPUBs.
 RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev zlib1g-dev libexpat1-dev"
 PACKAGE_PACKAGES="dpkg-dev file"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev
-    $PACKAGE_PACKAGES lintian desktop-file-utils libvterm-dev"
+    $PACKAGE_PACKAGES lintian desktop-file-utils libvterm-dev devscripts man-db"
 # The web page (./run web): emscripten and the static server; ./test also
 # runs the page in chromium (chromium-driver: its automation side) with
-# playwright-core from npm.  Debian's nodejs comes without npm; a nodejs
-# that brings its own (and conflicts with Debian's npm) needs no package.
-# dpkg-dev unpacks the Debian source packages of the libraries that the
-# page's build and the Windows build compile themselves (cross_libraries).
+# playwright-core from npm, and the canvas's font (DejaVu Sans Mono).
+# Debian's nodejs comes without npm; a nodejs that brings its own (and
+# conflicts with Debian's npm) needs no package.  dpkg-dev unpacks the
+# Debian source packages of the libraries that the page's build and the
+# Windows build compile themselves (cross_libraries).
 WEB_PACKAGES="emscripten node-acorn python3 dpkg-dev"
-TEST_PACKAGES="$TEST_PACKAGES $WEB_PACKAGES chromium chromium-driver"
+TEST_PACKAGES="$TEST_PACKAGES $WEB_PACKAGES chromium chromium-driver fonts-dejavu-core"
 command -v npm >/dev/null 2>&1 || TEST_PACKAGES="$TEST_PACKAGES npm"
 # The Windows programs (./run windows): mingw-w64's compiler with POSIX
 # threads, NSIS for the installer (CPack writes the zip itself), python3
 # and rsvg-convert for the programs' icons; ./test
 # builds their unit tests with GoogleTest's sources and runs everything
-# under wine (64-bit).
+# under wine (64-bit: wine64, with the `wine` command, which it only
+# recommends).
 WINDOWS_PACKAGES="cmake make g++-mingw-w64-x86-64-posix nsis python3 librsvg2-bin libz-mingw-w64-dev dpkg-dev"
-TEST_PACKAGES="$TEST_PACKAGES $WINDOWS_PACKAGES googletest wine64"
+TEST_PACKAGES="$TEST_PACKAGES $WINDOWS_PACKAGES googletest wine64 wine"
 PACKAGES=$RUN_PACKAGES
 
 missing_packages() {
@@ -55,15 +61,24 @@ ensure_packages() {
     missing=$(missing_packages)
     [ -z "$missing" ] && return 0
     if [ "$(id -u)" = 0 ]; then
-        echo "Installing build packages:$missing" >&2
+        # A line per step; apt's own output goes to a log, shown on failure.
+        local log
+        log=$(mktemp) || return 1
         export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq >&2 && apt-get install -y -qq $missing >&2 || {
+        echo "Updating the package lists ..." >&2
+        if apt-get update -qq >"$log" 2>&1; then
+            echo "Installing build packages:$missing" >&2
+            apt-get install -y -qq --no-install-recommends $missing >"$log" 2>&1
+        fi || {
+            tail -n 30 "$log" >&2
+            rm -f "$log"
             echo "apt-get could not install:$missing" >&2
             return 1
         }
+        rm -f "$log"
     else
         echo "These build packages are missing:$missing" >&2
-        echo "Install them with:  sudo apt-get install -y$missing" >&2
+        echo "Install them with:  sudo apt-get install -y --no-install-recommends$missing" >&2
         return 1
     fi
 }

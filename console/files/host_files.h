@@ -32,4 +32,11 @@ std::string describe_error(int error);
 long long read_at(Handle file, unsigned char* out, std::size_t size, std::uint64_t offset, int* error);
 void close(Handle file);
 
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+// The folder of the sample book installed with this program (the
+// program's prefix/share/vermo/book, as the install lays them out, holding
+// a BOOK.CFG), as a full path; "" for a program run from its build.
+std::string installed_sample_book();
+#endif
+
 }  // namespace con::host_files

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 
 namespace con::host_files {
 
@@ -59,5 +60,23 @@ void close(Handle file) {
 }
 
 std::string describe_error(int error) { return std::strerror(error); }
+std::string installed_sample_book() {
+#ifdef SAMPLE_BOOK_FROM_BINDIR
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return {};
+    std::string path(exe, static_cast<std::size_t>(n));
+    path = path.substr(0, path.rfind('/') + 1) + SAMPLE_BOOK_FROM_BINDIR;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return {};
+    std::string folder(real);
+    std::free(real);
+    struct stat st;
+    if (::stat((folder + "/BOOK.CFG").c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return folder;
+#else
+    return {};
+#endif
+}
 
 }  // namespace con::host_files

@@ -29,7 +29,7 @@ int open_printer_file(const std::string& path, std::string& why) {
         // A pipe with no reader gives ENXIO, a folder EISDIR.
         if (errno == ELOOP) why = "PRINTER.TXT is a link, not a file";
         else if (errno == ENXIO || errno == EISDIR) why = "PRINTER.TXT is not a regular file";
-        else why = std::string("PRINTER.TXT cannot be written: ") + std::strerror(errno);
+        else why = std::string("PRINTER.TXT: ") + std::strerror(errno);
         return -1;
     }
     struct stat st {};
@@ -88,7 +88,7 @@ bool HostPrinter::append_to_file(const char* bytes, std::size_t n) {
         g_file_job_written = file_written_;
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
-            failure_ = std::string("PRINTER.TXT cannot be written: ") + std::strerror(w < 0 ? errno : ENOSPC);
+            failure_ = std::string("PRINTER.TXT: ") + std::strerror(w < 0 ? errno : ENOSPC);
             // A job told as not printed keeps nothing in the file, where
             // it can be cut back out.
             cut_back_own_job(file_fd_, file_start_, file_written_);

@@ -14,10 +14,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "console/console.h"
+#include "console/posix/start_failure.h"
 #include "console/posix/terminal_glyphs.h"
 #include "console/posix/terminal_signals.h"
 #include "console/posix/terminal_writer.h"
@@ -78,10 +80,13 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     // write, so curses' screens (three copies of the terminal's cells) are
     // never made.
     int err = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &err) != 0 && setupterm("xterm", STDOUT_FILENO, &err) != 0) {
-        std::fprintf(stderr, "%s: this terminal type is unknown (TERM=%s)\n", program_name,
-                     std::getenv("TERM") ? std::getenv("TERM") : "");
-        return false;
+    errno = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &err) != 0) {
+        const int setup_errno = errno, setup_err = err;
+        if (setupterm("xterm", STDOUT_FILENO, &err) != 0) {
+            std::fprintf(stderr, "%s: %s\n", program_name, terminal_failure(setup_errno, setup_err).c_str());
+            return false;
+        }
     }
     started_ = true;
     g_active = this;

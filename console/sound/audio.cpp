@@ -5,7 +5,10 @@
 // headless machine), the same thread steps the player on the monotonic clock
 // against absolute deadlines, silently.
 #include <atomic>
+#include <cerrno>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #if !defined(_WIN32)
@@ -24,8 +27,11 @@ using sound::HostAudioMode;
 
 std::mutex g_control;                  // start and stop
 // Never destroyed: an exit() before stop_host_audio() must not end in
-// std::terminate for a thread still joinable.
-std::thread& g_thread = *new std::thread;
+// std::terminate for a thread still joinable.  Made in static storage, not
+// on the heap: a program started with too little memory must get as far as
+// saying so.
+alignas(std::thread) unsigned char g_thread_storage[sizeof(std::thread)];
+std::thread& g_thread = *::new (g_thread_storage) std::thread;
 std::atomic<bool> g_stop{false};
 std::atomic<HostAudioMode> g_mode{HostAudioMode::Stopped};
 
@@ -43,9 +49,11 @@ void run_timer() {
     sound::follow_clock(false);
 }
 
-void start(bool allow_device) {
+// 0, or the error number of a thread that could not be started (EAGAIN
+// when there is no memory left for its stack).
+int start(bool allow_device) {
     std::lock_guard lock(g_control);
-    if (g_thread.joinable()) return;
+    if (g_thread.joinable()) return 0;
     g_stop = false;
     g_mode = HostAudioMode::Opening;
 #if !defined(_WIN32)
@@ -57,13 +65,20 @@ void start(bool allow_device) {
     for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&outside, fault);
     pthread_sigmask(SIG_BLOCK, &outside, &before);
 #endif
-    g_thread = std::thread([allow_device] {
-        if (allow_device && sound::run_device()) return;
-        if (!g_stop.load()) run_timer();
-    });
+    int error = 0;
+    try {
+        g_thread = std::thread([allow_device] {
+            if (allow_device && sound::run_device()) return;
+            if (!g_stop.load()) run_timer();
+        });
+    } catch (const std::system_error& e) {
+        error = e.code().value() != 0 ? e.code().value() : EAGAIN;
+        g_mode = HostAudioMode::Stopped;
+    }
 #if !defined(_WIN32)
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 #endif
+    return error;
 }
 
 }  // namespace
@@ -101,7 +116,7 @@ DeviceLatency device_latency() {
 
 namespace sound_host {
 
-void start_host_audio() { start(true); }
+int start_host_audio() { return start(true); }
 
 void stop_host_audio() {
     std::lock_guard lock(g_control);

@@ -35,8 +35,9 @@ void set_tone_listener(std::function<void(unsigned hz, unsigned divisor)> listen
 
 // The real owner of the player: the audio thread when a device opens, else a
 // timer thread on the monotonic clock.  Silent and quick when there is no
-// sound device.
-void start_host_audio();
+// sound device.  0, or the error number when the thread cannot be started
+// (no program can run without it: nothing would drain the sound queue).
+int start_host_audio();
 void stop_host_audio();
 
 // A 16-bit mono WAV of the generator's changes from time 0 to `end`.

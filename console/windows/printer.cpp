@@ -93,7 +93,7 @@ bool WindowsPrinter::to_file(const std::string& text) {
             else if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
                 failure_ = "PRINTER.TXT is not a regular file";
             else
-                failure_ = "PRINTER.TXT cannot be written: " + system_message(e);
+                failure_ = "PRINTER.TXT: " + system_message(e);
             return false;
         }
         BY_HANDLE_FILE_INFORMATION info{};
@@ -116,7 +116,7 @@ bool WindowsPrinter::to_file(const std::string& text) {
     while (done < text.size()) {
         DWORD wrote = 0;
         if (!WriteFile(file_, text.data() + done, static_cast<DWORD>(text.size() - done), &wrote, nullptr) || wrote == 0) {
-            failure_ = "PRINTER.TXT cannot be written: " + system_message(GetLastError());
+            failure_ = "PRINTER.TXT: " + system_message(GetLastError());
             // A job told as not printed keeps nothing in the file.
             if (file_start_ >= 0) {
                 LARGE_INTEGER start{};

@@ -1,5 +1,6 @@
 #include "console/windows/run_console.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,11 @@ int console_main(const ProgramUsage& usage, int argc, wchar_t** argv, ProgramMai
     install_platform(&console);
     reset_console_state();
     sound_host::reset();
-    sound_host::start_host_audio();
+    // No program runs without the sound thread: nothing would drain its queue.
+    if (const int error = sound_host::start_host_audio(); error != 0) {
+        set_parting_line(std::string("cannot start its sound thread: ") + std::strerror(error));
+        end_program(1);
+    }
     main();
     end_program(0);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` of the build into a temporary prefix (with a blank in
 # its name): the three programs, a manual page each that renders without a
-# warning, a menu entry and an icon each, the sample book that the
+# warning and whose NAME line the whatis index keeps whole, a menu entry and an icon each, the sample book that the
 # installed vermo opens from anywhere; then the uninstall script removes all
 # of it and nothing else.
 set -u
@@ -34,6 +34,12 @@ for prog in fretlark melodeck vermo; do
         warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
         [ -z "$warnings" ] || fail "man -l $prog.1: $warnings"
         MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "EXIT STATUS" || fail "$prog.1 has no EXIT STATUS"
+    fi
+    # The NAME line as whatis and apropos show it (lexgrog reads it for
+    # their index, dropping what it cannot show).
+    if command -v lexgrog >/dev/null 2>&1; then
+        name=$(lexgrog "$page" 2>&1)
+        [[ "$name" == *": \"$prog - "*" the 80x25 PC text screen\"" ]] || fail "whatis would show $name"
     fi
     entry="$PREFIX/share/applications/$prog.desktop"
     [ -f "$entry" ] || fail "no menu entry $entry"

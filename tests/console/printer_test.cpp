@@ -180,7 +180,7 @@ TEST_F(PrinterTest, OnlyARegularPrinterFileIsWritten) {
              std::ofstream(file) << "old\n";
              return ::chmod(file.c_str(), 0444) == 0;
          },
-         "PRINTER.TXT cannot be written: Permission denied"},
+         "PRINTER.TXT: Permission denied"},
         {"a missing file", [] { return true; }, ""},
         {"a regular file", [&] { return bool(std::ofstream(file) << "old\n"); }, ""},
     };
@@ -264,7 +264,7 @@ TEST_F(PrinterTest, AFailedJobLeavesNothingInTheFile) {
         const std::string why = prints(cwd());
         ::setrlimit(RLIMIT_FSIZE, &saved);
         ::signal(SIGXFSZ, SIG_DFL);
-        EXPECT_EQ(why, "PRINTER.TXT cannot be written: File too large");
+        EXPECT_EQ(why, "PRINTER.TXT: File too large");
         EXPECT_EQ(read("cwd/PRINTER.TXT").size(), 6u) << "part of the job stayed";
     }
     // A full disc: a small file system of a child's own (where the system
@@ -281,7 +281,7 @@ TEST_F(PrinterTest, AFailedJobLeavesNothingInTheFile) {
         const std::string why = prints(disc);
         std::ifstream in(disc + "/PRINTER.TXT", std::ios::binary);
         const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        _exit(why == "PRINTER.TXT cannot be written: No space left on device" && kept == "kept\r\n" ? 0 : 1);
+        _exit(why == "PRINTER.TXT: No space left on device" && kept == "kept\r\n" ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -326,7 +326,7 @@ TEST_F(PrinterTest, AFailedJobNeverCutsWhatOthersWrote) {
         EXPECT_FALSE(p.write(chunk));
         const std::string why = p.end_job();
         ::setrlimit(RLIMIT_FSIZE, &saved);
-        EXPECT_EQ(why, "PRINTER.TXT cannot be written: File too large");
+        EXPECT_EQ(why, "PRINTER.TXT: File too large");
         c.check(read("cwd/PRINTER.TXT"));
     }
     ::signal(SIGXFSZ, SIG_DFL);

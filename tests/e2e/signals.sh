@@ -51,7 +51,7 @@ wait_for "THE HARBOUR ALMANAC" 5
 key p
 wait_for "Do you want a paper copy?" 5
 key y
-wait_for "Not printed: PRINTER.TXT cannot be written: File too large" 10
+wait_for "Not printed: PRINTER.TXT: File too large" 10
 [ "$(cat "$WORK/PRINTER.TXT")" = $'earlier job\r' ] || fail "PRINTER.TXT kept part of the job: $(wc -c <"$WORK/PRINTER.TXT") bytes"
 key Space
 wait_for "Use arrows & Page keys." 5

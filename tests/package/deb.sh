@@ -67,6 +67,26 @@ for pkg in libc6 libtinfo6; do
     [[ "$depends" == *"$pkg ("* ]] || fail "Depends lacks $pkg: $depends"
 done
 
+# What the programs link statically from outside the build (an archive
+# named by its path or as -l:NAME.a, or after -Bstatic) is named in the
+# copyright file; the link lines are the build's own.
+copyright=$SOURCE_DIR/packaging/copyright
+for prog in "${programs[@]}"; do
+    link=$(find "$BUILD_DIR" -path "*/CMakeFiles/$prog.dir/link.txt" | head -1)
+    [ -f "$link" ] || { fail "no link line for $prog"; continue; }
+    grep -qE -- '-Bstatic|(^| )-static( |$)' "$link" && fail "$prog is linked with -static: name what it takes in $copyright"
+    # GCC's own runtimes, linked in by their driver options.
+    for runtime in libstdc++ libgcc; do
+        grep -qF -- "-static-$runtime" "$link" && ! grep -qF "($runtime)" "$copyright" &&
+            fail "$prog links $runtime statically; $copyright does not name it"
+    done
+    for archive in $(tr ' ' '\n' <"$link" | sed -n 's/^-l:\(.*\.a\)$/\1/p; /^\/.*\.a$/p'); do
+        case $archive in "$BUILD_DIR"/*) continue ;; esac
+        name=$(basename "$archive" .a)
+        grep -qiF "${name#lib}" "$copyright" || fail "$prog links $archive statically; $copyright does not name it"
+    done
+done
+
 # ---- files -----------------------------------------------------------------
 expected=$(
     for prog in "${programs[@]}"; do
@@ -77,6 +97,7 @@ expected=$(
     done
     echo usr/share/doc/pcprograms/copyright
     echo usr/share/doc/pcprograms/changelog.gz
+    echo usr/share/lintian/overrides/pcprograms
     if [ -x "$BIN_DIR/vermo" ]; then
         (cd "$SOURCE_DIR/examples/book" && find . -type f | sed 's|^\./|usr/share/vermo/book/|')
     fi
@@ -116,12 +137,16 @@ if [ -x "$BIN_DIR/vermo" ]; then
     shots 2 | grep -qF "ABOUT THIS BOOK" || fail "the first chapter did not open"
 
     # The unpacked vermo in a folder with no BOOK.CFG: its message, a key,
-    # status 1; and the manual page tells where the sample book is.
+    # status 1, and it tells where the sample book installed with it is
+    # (the terminal is wide enough for the whole line); and the manual
+    # page tells it too.
     mkdir "$OUT/empty"
-    start_session 90 27 "$OUT/empty" "$ROOT/usr/bin/vermo"
+    start_session 250 27 "$OUT/empty" "$ROOT/usr/bin/vermo"
     wait_for "Cannot find file BOOK.CFG, which is essential." 10
     T send-keys -t "$SESSION" Space
     wait_for "EXITED 1" 10
+    screen | grep -qxF "vermo: Cannot find file BOOK.CFG, which is essential. A sample book is in $BOOK" ||
+        fail "vermo did not tell where its sample book is"
     zcat "$ROOT/usr/share/man/man1/vermo.1.gz" | grep -qF "vermo /usr/share/vermo/book" ||
         fail "vermo.1 does not tell: vermo /usr/share/vermo/book"
 fi
@@ -140,10 +165,12 @@ for prog in "${programs[@]}"; do
     grep -q "<svg " "$ROOT/usr/share/icons/hicolor/scalable/apps/$prog.svg" || fail "$prog.svg is no SVG"
 done
 
-# ---- lintian: no error and no warning (its notes are shown) ---------------
-lintian --display-info --tag-display-limit 0 --fail-on error,warning "$deb" >"$OUT/lintian" 2>&1 ||
-    fail "lintian: $(grep -E '^[EW]: ' "$OUT/lintian")"
-grep -E '^[EWI]: ' "$OUT/lintian"
+# ---- lintian --pedantic: no tag at all but those the package's overrides
+# explain (usr/share/lintian/overrides/pcprograms) ---------------------------
+lintian --pedantic --display-info --display-experimental --tag-display-limit 0 \
+    --fail-on error,warning,info,pedantic,experimental "$deb" >"$OUT/lintian" 2>&1 ||
+    fail "lintian: $(grep -E '^[EWIPX]: ' "$OUT/lintian")"
+grep -E '^[EWIPX]: ' "$OUT/lintian" && fail "lintian tags the package"
 
 [ "$failures" = 0 ] || exit 1
 echo "$(basename "$deb"): ok"

@@ -117,18 +117,22 @@ TEST(Print, AFailedJobIsToldUntilAKey) {
     EXPECT_EQ(r.print_jobs, 1);
     EXPECT_EQ(row(r.shots[1], 25), kStatus);
     EXPECT_EQ(page(r.shots[1]), numbered_page(1, 24));
-    // A long reason is cut after its last whole word that fits, so that the
-    // hint still fits the row; a single word too long, where the room ends.
+    // A reason is shown whole, the hint only where it leaves room; one too
+    // long for the row (a spooler's own words) is cut after its last whole
+    // word that fits beside the hint, or where the room ends.
+    const std::string hint = "  Press any key.";
     const std::vector<std::pair<std::string, std::string>> cuts = {
-        {"PRINTER.TXT cannot be written: No such file or directory", "PRINTER.TXT cannot be written: No such file or"},
-        {"lpr: " + std::string(44, 'e') + " more", "lpr: " + std::string(44, 'e')},
-        {"lpr: " + std::string(45, 'e'), "lpr:"},
-        {std::string(100, 'e'), std::string(49, 'e')},
-        {std::string(49, 'e') + " x", std::string(49, 'e')},
+        {"PRINTER.TXT: No such file or directory", "PRINTER.TXT: No such file or directory" + hint},
+        {"lpr cannot be started: Too many levels of symbolic links", "lpr cannot be started: Too many levels of symbolic links"},
+        {std::string(49, 'e'), std::string(49, 'e') + hint},
+        {std::string(65, 'e'), std::string(65, 'e')},
+        {"lpr: " + std::string(44, 'e') + " more" + std::string(20, 'x'), "lpr: " + std::string(44, 'e') + hint},
+        {"lpr: " + std::string(61, 'e'), "lpr:" + hint},
+        {std::string(100, 'e'), std::string(49, 'e') + hint},
     };
     for (const auto& [why, shown] : cuts) {
         r = run_failing(f, "Enter \"p\" \"y\" shot", why);
-        EXPECT_EQ(row(r.shots[0], 25), " Not printed: " + shown + "  Press any key.") << why;
+        EXPECT_EQ(row(r.shots[0], 25), " Not printed: " + shown) << why;
     }
 }
 
