@@ -55,11 +55,14 @@ function readingPass(pass, blob, from, post, aheadBytes, pieceBytes) {
     let at = from;
     try {
       const reader = blob.slice(from).stream().getReader();
-      let piece = new Uint8Array(pieceBytes), filled = 0;
+      // A piece no larger than what is left of the file, so that a small
+      // file costs no more than its size.
+      const fresh = () => new Uint8Array(Math.max(1, Math.min(pieceBytes, blob.size - at)));
+      let piece = fresh(), filled = 0;
       const send = () => {
         post({ pass, at, bytes: piece.subarray(0, filled) }, [piece.buffer]);
         at += filled;
-        piece = new Uint8Array(pieceBytes);
+        piece = fresh();
         filled = 0;
       };
       for (;;) {
@@ -69,11 +72,11 @@ function readingPass(pass, blob, from, post, aheadBytes, pieceBytes) {
         const { done, value } = await reader.read();
         if (done) break;
         for (let used = 0; used < value.length;) {
-          const n = Math.min(value.length - used, pieceBytes - filled);
+          const n = Math.min(value.length - used, piece.length - filled);
           piece.set(value.subarray(used, used + n), filled);
           filled += n;
           used += n;
-          if (filled === pieceBytes) send();
+          if (filled === piece.length) send();
         }
       }
       if (filled) send();
@@ -195,13 +198,19 @@ class OpenFiles {
     if (!blob) return -1;
     const size = book.sizes.get(name);
     const file = { name, blob, end: size, pieces: [], pass: null, waiting: null };
-    this.startAt(file, 0);
-    await this.arrival(file, 0);
-    const first = file.pieces[0];
-    if (file.end < size || (first ? first.bytes.length : 0) < Math.min(size, PIECE_BYTES)) {
-      this.stop(file);
+    // The first piece read at once, the rest by a pass from its end: an
+    // open costs one read's wait, as a key does.
+    const want = Math.min(size, PIECE_BYTES);
+    let head = null;
+    try {
+      head = new Uint8Array(await blob.slice(0, want).arrayBuffer());
+    } catch (err) {
       return -1;
     }
+    if (head.length < want) return -1;
+    this.log.push([name, 0, head.length]);
+    if (want < size) this.startAt(file, want);
+    file.pieces = [{ at: 0, bytes: head }];
     this.open.push(file);
     return this.open.length - 1;
   }
