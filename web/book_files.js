@@ -254,6 +254,7 @@ class OpenFiles {
     const soon = file.pass && offset >= (file.pieces.length ? file.pieces[0].at : file.passFrom) &&
       offset < next + AHEAD_BYTES;
     if (!soon) this.startAt(file, offset);
+    else file.pass.consumed(offset);   // a pass paused ahead of the reader reads on to here
     await this.arrival(file, offset);
     return this.kept(handle, size, offset);
   }
