@@ -137,7 +137,10 @@ function workerPort() {
     // without one from then on.
     worker.onerror = () => {
       readingWorkerPort = null;
-      for (const [pass, h] of [...passHandlers]) h({ pass, failed: -1, restart: true });
+      for (const [pass, h] of [...passHandlers]) {
+        passHandlers.delete(pass);
+        h({ pass, failed: -1, restart: true });
+      }
     };
     readingWorkerPort = worker;
   } catch (err) {
