@@ -237,6 +237,43 @@ TEST(ScreenPainter, AMovingBarMarksTheEntryItMovesTo) {
     EXPECT_TRUE(p.marks().empty());
 }
 
+TEST(ScreenPainter, AHighlightIsMarkedWhereverItMovesAndWhenDrawnAgain) {
+    // A row of note names in a box, and a bar elsewhere in the colours of
+    // the highlight, over the same columns.
+    TextScreen s;
+    ScreenPainter p;
+    const auto box = [&] {
+        s.set_colours(7, 1);
+        for (int row = 17; row <= 21; ++row) {
+            s.move_cursor(row, 2);
+            s.write_text(row == 19 ? " Do  Ra  Me  Fa " : std::string(16, ' '), false);
+        }
+    };
+    box();
+    s.set_colours(4, 0);
+    s.move_cursor(3, 2);
+    s.write_text(std::string(16, ' '), false);
+    const auto marked = [&](int col) {
+        box();   // wipes the last highlight
+        s.set_colours(4, 0);
+        s.move_cursor(19, col);
+        s.write_text(ScreenPainter::row_text(s, 19, col, col + 2), false);
+        Painted painted = paint(p, s);
+        EXPECT_TRUE(painted.rows.empty());
+        std::vector<std::string> out;
+        for (const auto& m : p.marks()) out.push_back(ScreenPainter::row_text(s, m.row, m.from, m.to));
+        return out;
+    };
+    paint(p, s);
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(marked(3), Texts{"Do "});
+    EXPECT_EQ(marked(11), Texts{"Me "});   // not the place it left, nor what lies between
+    EXPECT_EQ(marked(11), Texts{"Me "});   // the same key again
+    EXPECT_EQ(marked(7), Texts{"Ra "});
+    paint(p, s);
+    EXPECT_TRUE(p.marks().empty());
+}
+
 TEST(ScreenPainter, FramesAsJoinedStrokesBlocksAsFills) {
     TextScreen s;
     ScreenPainter p;

@@ -358,6 +358,27 @@ test('a screen reader hears what a key changed, autoscroll\'s start and stop, an
   await page.close();
 });
 
+test('each digit in melodeck says the note it played', async () => {
+  const page = await open('melodeck');
+  await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck question');
+  await type(page, ['n']);
+  await expectScreen(page, headless('melodeck', '"n" +1500 shot')[0], 'melodeck main screen');
+  await page.waitForTimeout(1500);   // the start-up notes and their announcement are over
+  const names = ['Do', 'Ra', 'Me', 'Fa', 'So', 'La', 'Te', 'Do'];
+  // Every note, then Do as 8, the same key twice and a jump back.
+  for (const digit of '1234567811' + '3') {
+    const n = Number(digit);
+    const want = `${names[n - 1]}. ${n === 8 ? 1 : n}`;
+    const from = await page.evaluate(() => pcPage.announcements.length);
+    await type(page, [digit]);
+    await expectSpoken(page, (s) => s === want, `after ${digit}`);
+    await page.waitForTimeout(700);
+    const said = (await page.evaluate(() => pcPage.announcements)).slice(from).map(([, s]) => s);
+    assert.deepEqual(said, [want], `after ${digit}, once`);
+  }
+  await page.close();
+});
+
 // ---- the canvas --------------------------------------------------------------
 
 test('frames are continuous lines of one colour at every scale', async () => {
