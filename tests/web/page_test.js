@@ -429,6 +429,93 @@ test('frames are continuous lines of one colour at every scale', async () => {
   }
 });
 
+// The CP437 characters that the painter draws as text (box lines, blocks
+// and shades are rectangles).
+const GLYPHS = '☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼!"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ' +
+  '[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~⌂ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■';
+
+test('every glyph lies whole inside its cell at every scale', async () => {
+  const page = await open('melodeck');
+  // Each glyph in a cell of its own with blank cells around it, painted by
+  // the page's painter with the cells' clip and again without it: ink the
+  // clip cuts off (an underscore below the cell, an accent above it) makes
+  // the two differ.
+  const cut = await page.evaluate(([glyphs, scales]) => {
+    const out = [];
+    for (const scale of scales) {
+      const ops = [];
+      [...glyphs].forEach((ch, i) => {
+        const x = 8 + 9 * (2 * (i % 40)), y = 8 + 16 * (2 * Math.floor(i / 40));
+        ops.push(0, 0, x, y, 9, 16, 0, 1, 0, x, y, 9, 16, 0, 3, 0xffffff, x + 4.5, y + 12.5, ch.codePointAt(0), 0, 0);
+      });
+      const image = (clip) => {
+        const canvas = document.createElement('canvas');
+        canvas.width = Math.round(736 * scale);
+        canvas.height = Math.round(416 * scale);
+        const c = canvas.getContext('2d');
+        if (!clip) c.clip = () => {};
+        c.fillStyle = '#000';
+        c.fillRect(0, 0, canvas.width, canvas.height);
+        paintOps(c, new Float32Array(ops), scale);
+        return { data: c.getImageData(0, 0, canvas.width, canvas.height).data, width: canvas.width };
+      };
+      const [clipped, whole] = [image(true), image(false)];
+      const px = (v) => Math.round(v * scale);
+      [...glyphs].forEach((ch, i) => {
+        // The glyph's cell and the blank cells around it.
+        const x = 8 + 9 * (2 * (i % 40) - 1), y = 8 + 16 * (2 * Math.floor(i / 40) - 1);
+        let lost = 0, lit = 0;
+        for (let r = Math.max(0, px(y)); r < px(y + 48); ++r) {
+          for (let c = Math.max(0, px(x)); c < px(x + 27); ++c) {
+            const k = 4 * (r * clipped.width + c) + 1;
+            if (clipped.data[k] !== whole.data[k]) ++lost;
+            if (clipped.data[k]) ++lit;
+          }
+        }
+        if (lost || !lit) out.push(`${ch} at ${scale}: ${lost} device pixels cut off, ${lit} shown`);
+      });
+    }
+    return out;
+  }, [GLYPHS, [1, 1.25, 1.5, 1200 / 736, 1.75, 2, 2.5, 3]]);
+  assert.deepEqual(cut, []);
+  await page.close();
+});
+
+test('vermo\'s help line shows its underscores at every scale', async () => {
+  const help = headless('vermo', '+1000 Enter +1000 F1 +500 shot', { dir: SAMPLE_BOOK })[0];
+  const row = help.split('\n')[2];
+  const columns = [...row].flatMap((ch, i) => (ch === '_' ? [i] : []));
+  assert.equal(columns.length, 62);
+  // [device pixel ratio, window width, height]: scale 1, the fractions of
+  // a 1200-px canvas and of 1280 x 800, and whole scales 2 and 3.
+  for (const [dpr, width, height] of [[1, 800, 720], [1, 1200, 900], [1, 1280, 800], [2, 800, 720], [1.5, 1000, 800], [3, 500, 400]]) {
+    const context = await browser.newContext({ deviceScaleFactor: dpr, viewport: { width, height } });
+    const page = await context.newPage();
+    await page.goto(SITE + '#vermo');
+    await expectScreen(page, headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0], 'vermo menu');
+    await type(page, ['Enter']);
+    await page.waitForTimeout(1000);
+    await type(page, ['F1']);
+    await expectScreen(page, help, 'vermo help');
+    await page.waitForTimeout(100);
+    // Each underscore's cell holds pixels of another colour than the cell's
+    // top left one (its background).
+    const blank = await page.evaluate((cols) => {
+      const canvas = document.getElementById('screen');
+      const s = canvas.width / 736, px = (v) => Math.round(v * s);
+      const c = canvas.getContext('2d');
+      return cols.filter((col) => {
+        const x = px(8 + 9 * col), y = px(8 + 16 * 2);
+        const d = c.getImageData(x, y, px(8 + 9 * col + 9) - x, px(8 + 16 * 3) - y).data;
+        for (let i = 4; i < d.length; i += 4) if (d[i] !== d[0] || d[i + 1] !== d[1] || d[i + 2] !== d[2]) return false;
+        return true;
+      });
+    }, columns);
+    assert.deepEqual(blank, [], `device pixel ratio ${dpr}, window ${width} x ${height}: the columns of blank underscores`);
+    await context.close();
+  }
+});
+
 // ---- files and printing ----------------------------------------------------
 
 test('vermo opens a book chosen from the disc and searches it', async () => {
