@@ -33,7 +33,7 @@ TEST(BrowserKeys, EveryKeyOfTheTerminalDecoder) {
     const Case cases[] = {
         {"a", 0, ch('a')},           {"A", kShift, ch('A')},      {" ", 0, ch(' ')},
         {"~", kShift, ch('~')},      {"Enter", 0, ch(kEnter)},    {"Escape", 0, ch(kEsc)},
-        {"Backspace", 0, ch(kBackspace)}, {"Tab", 0, ch(kTab)},
+        {"Backspace", 0, ch(kBackspace)}, {"i", kCtrl, ch(kTab)},
         {"F1", 0, KeyCode::scan(scan::F1)}, {"F5", 0, KeyCode::scan(scan::F5)},
         {"F10", 0, KeyCode::scan(scan::F10)}, {"ArrowUp", 0, KeyCode::scan(scan::Up)},
         {"ArrowDown", 0, KeyCode::scan(scan::Down)}, {"ArrowLeft", 0, KeyCode::scan(scan::Left)},
@@ -56,7 +56,7 @@ TEST(BrowserKeys, WhatThePageLeavesToTheBrowser) {
         {"F11", 0},      {"F12", 0},      {"F13", 0},     {"F0", 0},        {"F01", 0},
         {"x", kAlt},     {"x", kMeta},    {"F1", kAlt},   {"v", kCtrl | kShift}, {"Home", kCtrl | kShift},
         {"Shift", kShift}, {"Control", kCtrl}, {"Dead", 0}, {"Unidentified", 0}, {"€", 0},
-        {"Tab", kShift}, {"ab", 0},       {"1", kCtrl},    {"\x7f", 0},    {"", 0},
+        {"Tab", 0},      {"Tab", kShift}, {"ab", 0},       {"1", kCtrl},    {"\x7f", 0},    {"", 0},
     };
     for (const auto& [key, mods] : none) EXPECT_TRUE(browser_key(key, mods).empty()) << key << " mods " << mods;
 }

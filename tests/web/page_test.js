@@ -358,6 +358,30 @@ test('a screen reader hears what a key changed, autoscroll\'s start and stop, an
   await page.close();
 });
 
+test('Tab moves from the screen to its text, row by row, and Shift-Tab back', async () => {
+  const page = await open('vermo');
+  const menu = headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0];
+  await expectScreen(page, menu, 'vermo menu');
+  const focused = () => page.evaluate(() => document.activeElement.id);
+  // With the touch keys shown as well, which come after the text.
+  for (const keys of [false, true]) {
+    if (keys) await page.click('#keys-shown');
+    await page.focus('#field');
+    await type(page, ['Tab']);
+    assert.equal(await focused(), 'mirror', `Tab from the screen${keys ? ' with the touch keys' : ''}`);
+    const cdp = await page.context().newCDPSession(page);
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    await cdp.detach();
+    const region = nodes.find((n) => n.role?.value === 'region' && n.name?.value === 'The screen\'s text, row by row');
+    assert.equal(region.properties.find((p) => p.name === 'focused')?.value.value, true, 'the region has the focus');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(), 'field', 'Shift-Tab back to the screen');
+  }
+  await type(page, ['ArrowDown']);
+  await expectScreen(page, headless('vermo', '+1000 Down +500 shot', { dir: SAMPLE_BOOK })[0], 'the keys reach the program again');
+  await page.close();
+});
+
 test('each digit in melodeck says the note it played', async () => {
   const page = await open('melodeck');
   await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck question');
