@@ -358,6 +358,57 @@ test('a screen reader hears what a key changed, autoscroll\'s start and stop, an
   await page.close();
 });
 
+test('a screen that moves by itself is announced once, slow autoscroll line by line', async () => {
+  const moving = 'The screen moves on by itself';
+  const saidSince = async (page, from) => (await page.evaluate(() => pcPage.announcements)).slice(from).map(([, s]) => s);
+  const page = await open('vermo');
+  await expectScreen(page, headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0], 'vermo menu');
+  await type(page, ['Enter']);
+  await expectSpoken(page, (s) => s.startsWith('ABOUT THIS BOOK'), 'the chapter opened');
+  // [digit, seconds]: a line every 2.5 s is read as it comes; every 1.2 s
+  // or 0.3 s it is a movement: the first line (the key's answer), the
+  // movement once, and where it stopped.
+  for (const [digit, seconds] of [['2', 3.5], ['3', 4], ['5', 2]]) {
+    await type(page, ['Home', 'ArrowDown']);   // the lines that come next are none blank
+    await page.waitForTimeout(1500);
+    const from = await page.evaluate(() => pcPage.announcements.length);
+    await type(page, [digit]);
+    await page.waitForTimeout(seconds * 1000);
+    if (digit === '2') {
+      const said = await saidSince(page, from);
+      assert.ok(said.length >= 2 && !said.includes(moving), `speed 2 reads each line: ${JSON.stringify(said)}`);
+      await type(page, ['Space']);
+      continue;
+    }
+    await expectSpoken(page, (s) => s === moving, `speed ${digit} moves`);
+    await type(page, ['Space']);
+    await expectSpoken(page, (s) => s.startsWith('Stopped. '), `speed ${digit} stopped`);
+    const said = await saidSince(page, from);
+    assert.deepEqual(said.slice(-2).map((s) => s.split('.')[0]), [moving, 'Stopped'], `speed ${digit}: ${JSON.stringify(said)}`);
+    assert.ok(said.length <= 3, `speed ${digit}: ${JSON.stringify(said)}`);
+  }
+  await page.close();
+  // fretlark's song: its screen, then its moving marker as one movement.
+  const tutor = await open('fretlark');
+  await expectScreen(tutor, headless('fretlark', '+8000 shot')[0], 'fretlark name prompt');
+  await type(tutor, ['A', 'Enter']);
+  for (let i = 0; i < 4; ++i) { await tutor.waitForTimeout(600); await type(tutor, ['Space']); }
+  await tutor.waitForTimeout(600);
+  await type(tutor, ['5']);
+  let from = 0;
+  for (let i = 0; i < 6 && !(await mirror(tutor)).includes('PRESS B AT ANY TIME'); ++i) {
+    await tutor.waitForTimeout(600);
+    from = await tutor.evaluate(() => pcPage.announcements.length);
+    await type(tutor, ['Space']);
+    await tutor.waitForTimeout(300);
+  }
+  await expectSpoken(tutor, (s) => s === moving, 'the song moves');
+  await tutor.waitForTimeout(3000);
+  const said = await saidSince(tutor, from);
+  assert.deepEqual(said.slice(1), [moving], `the song: ${JSON.stringify(said)}`);
+  await tutor.close();
+});
+
 test('Tab moves from the screen to its text, row by row, and Shift-Tab back', async () => {
   const page = await open('vermo');
   const menu = headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0];
