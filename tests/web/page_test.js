@@ -504,6 +504,50 @@ test('frames are continuous lines of one colour at every scale', async () => {
   }
 });
 
+test('the canvas is shown pixel for pixel at fractional device pixel ratios', async () => {
+  const main = headless('melodeck', '"n" +1500 shot')[0];
+  // [device pixel ratio, window width, height]
+  for (const [dpr, width, height] of [[1, 1280, 768], [1.25, 1280, 768], [1.5, 1000, 800], [1.75, 1111, 777], [2, 1280, 768]]) {
+    const context = await browser.newContext({ deviceScaleFactor: dpr, viewport: { width, height } });
+    const page = await context.newPage();
+    await page.goto(SITE + '#melodeck');
+    await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck question');
+    await type(page, ['n']);
+    await expectScreen(page, main, 'melodeck main screen');
+    await page.waitForTimeout(1500);
+    const png = (await page.screenshot({ scale: 'device' })).toString('base64');
+    // The device pixels the canvas covers against the canvas's own pixels
+    // (where the screenshot has it, to a pixel); its outermost ring of
+    // pixels (the border's edge, which the browser may blend with the
+    // page) left out.
+    const differ = await page.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const shot = document.createElement('canvas');
+      shot.width = img.width;
+      shot.height = img.height;
+      shot.getContext('2d').drawImage(img, 0, 0);
+      const canvas = document.getElementById('screen'), box = canvas.getBoundingClientRect();
+      const x0 = Math.round(box.left * devicePixelRatio), y0 = Math.round(box.top * devicePixelRatio);
+      const w = Math.min(canvas.width, img.width - x0 - 1) - 2, h = Math.min(canvas.height, img.height - y0 - 1) - 2;
+      const drawn = canvas.getContext('2d').getImageData(1, 1, w, h).data;
+      let least = Infinity;
+      for (const dy of [-1, 0, 1]) {
+        for (const dx of [-1, 0, 1]) {
+          const shown = shot.getContext('2d').getImageData(x0 + dx + 1, Math.max(0, y0 + dy) + 1, w, h).data;
+          let n = 0;
+          for (let i = 0; i < drawn.length; i += 4) if (shown[i] !== drawn[i] || shown[i + 1] !== drawn[i + 1] || shown[i + 2] !== drawn[i + 2]) ++n;
+          least = Math.min(least, n);
+        }
+      }
+      return least;
+    }, png);
+    assert.equal(differ, 0, `device pixel ratio ${dpr}, window ${width} x ${height}: device pixels unlike the canvas's`);
+    await context.close();
+  }
+});
+
 // The CP437 characters that the painter draws as text (box lines, blocks
 // and shades are rectangles).
 const GLYPHS = '☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼!"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ' +
