@@ -1,4 +1,4 @@
-#include "console/platform/arguments.h"
+#include "console/host/arguments.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The waits, the key hand-over and the hold at a small window that the
 // terminal and the Windows console share.
-#include "console/platform/blocking_platform.h"
+#include "console/host/blocking_platform.h"
 
 #include <algorithm>
 

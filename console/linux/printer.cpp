@@ -1,12 +1,12 @@
 // The host printer's job: where it goes (the spooler or PRINTER.TXT), its
 // start, its chunks handed on and its end; printer_spool.cpp runs the
 // spooler, printer_file.cpp writes the file.
-#include "console/posix/printer.h"
+#include "console/linux/printer.h"
 
 #include <signal.h>
 #include <unistd.h>
 
-#include "console/posix/printer_parts.h"
+#include "console/linux/printer_parts.h"
 
 namespace con {
 

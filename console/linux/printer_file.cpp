@@ -1,6 +1,6 @@
 // The host printer's file: each job appended to PRINTER.TXT, a regular
 // file only, and a job that fails (or that a signal ends) cut back out.
-#include "console/posix/printer.h"
+#include "console/linux/printer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/posix/printer_parts.h"
+#include "console/linux/printer_parts.h"
 
 namespace con {
 

@@ -1,7 +1,7 @@
 // The host printer's spooler: started without a shell in a session of its
 // own, fed the job through a pipe, waited for within limits, and ended with
 // all its processes when it is given up.
-#include "console/posix/printer.h"
+#include "console/linux/printer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/posix/printer_parts.h"
+#include "console/linux/printer_parts.h"
 
 extern char** environ;
 

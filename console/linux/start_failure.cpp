@@ -1,4 +1,4 @@
-#include "console/posix/start_failure.h"
+#include "console/linux/start_failure.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "console/posix/terminal_curses.h"
+#include "console/linux/terminal_curses.h"
 
 extern char* program_invocation_short_name;
 

@@ -6,7 +6,7 @@
 // its printer; terminal_draw.cpp mirrors the screen, terminal_input.cpp
 // takes the keys and spends the waits, terminal_signals.cpp puts the
 // terminal back on a signal, terminal_glyphs.cpp picks what each cell shows.
-#include "console/posix/terminal.h"
+#include "console/linux/terminal.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -19,16 +19,16 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "console/posix/start_failure.h"
-#include "console/posix/terminal_glyphs.h"
-#include "console/posix/terminal_signals.h"
-#include "console/posix/terminal_writer.h"
+#include "console/linux/start_failure.h"
+#include "console/linux/terminal_glyphs.h"
+#include "console/linux/terminal_signals.h"
+#include "console/linux/terminal_writer.h"
 #include "console/platform/console_state.h"
 #include "console/screen/cp437.h"
 #include "console/screen/used_area.h"
 #include "console/sound/host.h"
 
-#include "console/posix/terminal_curses.h"
+#include "console/linux/terminal_curses.h"
 
 namespace con {
 namespace {

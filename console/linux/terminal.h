@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/posix/printer.h"
+#include "console/linux/printer.h"
 #include "console/keys/key_decoder.h"
-#include "console/platform/blocking_platform.h"
+#include "console/host/blocking_platform.h"
 #include "console/screen/text_screen.h"
 
 namespace con {

@@ -1,18 +1,18 @@
 // The terminal's capabilities as the writer uses them: its strings, as it
 // is sent them, the writes that reach it, and the colour and attribute
 // codes of a look.
-#include "console/posix/terminal_writer.h"
+#include "console/linux/terminal_writer.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "console/posix/terminal_glyphs.h"
-#include "console/posix/terminal_signals.h"
+#include "console/linux/terminal_glyphs.h"
+#include "console/linux/terminal_signals.h"
 #include "console/screen/box_lines.h"
 
-#include "console/posix/terminal_curses.h"
+#include "console/linux/terminal_curses.h"
 
 namespace con {
 namespace {

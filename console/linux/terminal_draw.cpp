@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/posix/terminal.h"
+#include "console/linux/terminal.h"
 #include "console/platform/small_message.h"
-#include "console/posix/terminal_glyphs.h"
-#include "console/posix/terminal_signals.h"
-#include "console/posix/terminal_writer.h"
+#include "console/linux/terminal_glyphs.h"
+#include "console/linux/terminal_signals.h"
+#include "console/linux/terminal_writer.h"
 #include "console/platform/console_state.h"
 
-#include "console/posix/terminal_curses.h"
+#include "console/linux/terminal_curses.h"
 
 namespace con {
 

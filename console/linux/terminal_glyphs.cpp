@@ -1,5 +1,5 @@
 // The glyphs and colours the terminal is sent, and the locale they need.
-#include "console/posix/terminal_glyphs.h"
+#include "console/linux/terminal_glyphs.h"
 
 #include <langinfo.h>
 
@@ -10,7 +10,7 @@
 
 #include "console/screen/cp437.h"
 
-#include "console/posix/terminal_curses.h"
+#include "console/linux/terminal_curses.h"
 
 namespace con {
 

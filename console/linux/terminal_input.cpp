@@ -10,8 +10,8 @@
 #include <cerrno>
 
 #include "console/console.h"
-#include "console/posix/terminal.h"
-#include "console/posix/terminal_signals.h"
+#include "console/linux/terminal.h"
+#include "console/linux/terminal_signals.h"
 
 namespace con {
 namespace {

@@ -2,13 +2,13 @@
 // off from where they are wanted are moved by the terminal (in a scroll
 // region, or by deleting and inserting lines) where that costs less than
 // writing them again (row_shift.h finds the move).
-#include "console/posix/terminal_writer.h"
+#include "console/linux/terminal_writer.h"
 
 #include <algorithm>
 
-#include "console/posix/row_shift.h"
+#include "console/linux/row_shift.h"
 
-#include "console/posix/terminal_curses.h"
+#include "console/linux/terminal_curses.h"
 
 namespace con {
 namespace {

@@ -1,6 +1,6 @@
 // The terminal's signals: an end, a crash, a resize, a stop and a resume,
 // each of which puts the terminal back or brings the program's modes again.
-#include "console/posix/terminal_signals.h"
+#include "console/linux/terminal_signals.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/posix/printer.h"   // abandon_print_job
+#include "console/linux/printer.h"   // abandon_print_job
 
 namespace con {
 

@@ -1,13 +1,13 @@
 // The writer's cells: what the terminal shows, what is wanted, and the
 // least that changes the one into the other (cursor moves, erases,
 // attribute changes), sent in one write.
-#include "console/posix/terminal_writer.h"
+#include "console/linux/terminal_writer.h"
 
 #include <algorithm>
 
 #include "console/screen/cp437.h"
 
-#include "console/posix/terminal_curses.h"
+#include "console/linux/terminal_curses.h"
 
 namespace con {
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/platform/blocking_platform.h"
+#include "console/host/blocking_platform.h"
 #include "console/windows/printer.h"
 
 namespace con::windows {
