@@ -65,51 +65,16 @@ struct Config {
 };
 
 // "Line 1" to "Line n", each ended by eol.
-inline std::string numbered(int n, const std::string& eol = "\n") {
-    std::string out;
-    for (int i = 1; i <= n; ++i) out += "Line " + std::to_string(i) + eol;
-    return out;
-}
-
+std::string numbered(int n, const std::string& eol = "\n");
 // A silent book of one chapter, chapter.txt, holding `text`.
-inline void one_chapter(const Folder& f, const std::string& text) {
-    Config c;
-    c.chapters = {"The Chapter"};
-    c.files = {"chapter.txt"};
-    f.write("BOOK.CFG", c.text());
-    f.write("chapter.txt", text);
-}
-
-inline con::VirtualResult run(const Folder& f, const std::string& keys, long settle_ms = 3000) {
-    con::VirtualOptions options;
-    options.dir = f.path();
-    options.keys = keys;
-    options.settle = con::ms_to_units(static_cast<std::uint64_t>(settle_ms));
-    con::VirtualResult r = con::run_virtual(vermo_main, options);
-    EXPECT_EQ(r.error, "");
-    return r;
-}
-
+void one_chapter(const Folder& f, const std::string& text);
+// vermo run in the folder with the key script.
+con::VirtualResult run(const Folder& f, const std::string& keys, long settle_ms = 3000);
 // A row of a snapshot without its trailing blanks.
-inline std::string row(const con::Snapshot& s, int r) {
-    std::string t = s.row_utf8(r);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-}
-
+std::string row(const con::Snapshot& s, int r);
 // The reading area: the 24 rows trimmed, as one text of lines.
-inline std::string page(const con::Snapshot& s) {
-    std::string out;
-    for (int r = 1; r <= 24; ++r) out += row(s, r) + "\n";
-    return out;
-}
-
+std::string page(const con::Snapshot& s);
 // The page showing file lines from..to of a numbered chapter.
-inline std::string numbered_page(int from, int to) {
-    std::string out;
-    for (int i = from; i <= to; ++i) out += "Line " + std::to_string(i) + "\n";
-    for (int i = to - from + 1; i < 24; ++i) out += "\n";
-    return out;
-}
+std::string numbered_page(int from, int to);
 
 }  // namespace book

@@ -60,53 +60,22 @@ class Scratch {
 public:
     // In memory where the host has such a folder: a target writes a file
     // on every run.
-    Scratch() {
-        std::string tmpl = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        tmpl += "/pcprograms-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(tmpl.data());
-        if (!made) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        path_ = made;
-    }
-    ~Scratch() {
-        for (const std::string& f : written_) ::unlink((path_ + "/" + f).c_str());
-        ::rmdir(path_.c_str());
-    }
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
     const std::string& path() const { return path_; }
     // A new file each time: a disc's file system may flush a file that is
     // cut back to nothing and written again.
-    void write(const std::string& name, std::string_view bytes) {
-        ::unlink((path_ + "/" + name).c_str());
-        std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "cannot write %s/%s\n", path_.c_str(), name.c_str());
-            std::abort();
-        }
-        for (const std::string& f : written_)
-            if (f == name) return;
-        written_.push_back(name);
-    }
+    void write(const std::string& name, std::string_view bytes);
 
 private:
     std::string path_;
     std::vector<std::string> written_;
 };
 
-inline std::string printable(std::string_view s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c >= 32 && c < 127 && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        }
-    }
-    return out;
-}
+// The bytes with all but printable ASCII as \xNN, for a message.
+std::string printable(std::string_view s);
 
 }  // namespace fuzz

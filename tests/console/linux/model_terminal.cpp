@@ -1,4 +1,4 @@
-#include "model_terminal.h"
+#include "tests/console/linux/model_terminal.h"
 
 #include <algorithm>
 #include <cstdlib>

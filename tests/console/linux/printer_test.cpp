@@ -23,7 +23,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/posix/printer.h"
+#include "console/linux/printer.h"
 
 namespace {
 

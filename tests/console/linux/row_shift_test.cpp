@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/posix/row_shift.h"
+#include "console/linux/row_shift.h"
 
 namespace {
 

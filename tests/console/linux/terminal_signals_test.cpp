@@ -20,9 +20,9 @@
 #include <sstream>
 #include <string>
 
-#include "console/posix/printer.h"
-#include "console/posix/terminal_signals.h"
-#include "console/posix/terminal_writer.h"
+#include "console/linux/printer.h"
+#include "console/linux/terminal_signals.h"
+#include "console/linux/terminal_writer.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <string>
 
-#include "console/posix/terminal_glyphs.h"
-#include "console/posix/terminal_writer.h"
+#include "console/linux/terminal_glyphs.h"
+#include "console/linux/terminal_writer.h"
 #include "console/screen/box_lines.h"
-#include "model_terminal.h"
+#include "tests/console/linux/model_terminal.h"
 
-#include "console/posix/terminal_curses.h"
+#include "console/linux/terminal_curses.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "reader/books/book.h"
 #include "reader/books/epub_book.h"
 #include "reader/books/zip_archive.h"
-#include "zip_maker.h"
+#include "tests/reader/books/zip_maker.h"
 
 using namespace vermo::books;
 
