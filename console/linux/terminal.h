@@ -1,4 +1,19 @@
 #pragma once
+// The Linux terminal host (console/linux), at a glance:
+//   screen    the 80x25 cells centred in the terminal in the border colour,
+//             through terminfo (ncursesw) and our own cell writer
+//   keys      the terminal's bytes decoded into PC codes (key_decoder)
+//   paste     keys between the bracketed-paste marks flagged as pasted
+//   sound     ALSA (alsa_device.cpp) under the sound thread; silent, with
+//             the same timing, where there is no device
+//   files     POSIX calls (host_files.cpp); uses pipe2, memfd_create and
+//             program_invocation_short_name, so Linux only
+//   printing  lpr or lp, else PRINTER.TXT (printer*.cpp)
+//   signals   an end, a crash, Ctrl-Z and its resume, SIGWINCH: the
+//             terminal is always given back (terminal_signals.cpp)
+//   resize    redrawn whole, centred; too small a terminal is told
+//   blink     blinking cells flipped on the virtual clock's phase
+//   not done  mouse, the terminal's own colours beyond its palette
 // The real platform: the TextScreen mirrored on the terminal (ncursesw for
 // the terminal's description and modes, the cells written by our own
 // writer), keys decoded from the terminal's bytes, the monotonic clock, and
