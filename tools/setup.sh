@@ -12,6 +12,7 @@
 # Packages are installed without what they only recommend (hundreds more,
 # a desktop's services among them): what the tests need is named here.
 # zlib and expat read the reader's EPUBs.
+. "$(dirname "${BASH_SOURCE[0]}")/programs.sh"   # the list of the programs
 RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev zlib1g-dev libexpat1-dev"
 PACKAGE_PACKAGES="dpkg-dev file"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev
@@ -87,7 +88,7 @@ configure() {
     local dir=$1
     shift
     mkdir -p "$dir"
-    cmake -S "$ROOT" -B "$dir" -DPROGRAM_DIRS="tutor;instrument;reader" "$@" \
+    cmake -S "$ROOT" -B "$dir" -DPROGRAM_DIRS="$(program_folders | paste -sd ';')" "$@" \
         >"$dir/configure.log" 2>&1 || {
         cat "$dir/configure.log" >&2
         return 1
