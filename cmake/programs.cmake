@@ -107,8 +107,8 @@ function(program_words out)
   set(${out} "${text} and ${last}" PARENT_SCOPE)
 endfunction()
 
-# program_kinds(OUT): what the programs are, without their articles,
-# "guitar tutor, keyboard instrument and book reader".
+# program_kinds(OUT): what the programs are, their "kind" without its
+# article ("a book reader" gives "book reader"), as prose.
 function(program_kinds out)
   set(kinds "")
   foreach(prog ${PROGRAMS})
