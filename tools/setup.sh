@@ -12,7 +12,6 @@
 # Packages are installed without what they only recommend (hundreds more,
 # a desktop's services among them): what the tests need is named here.
 # zlib and expat read the reader's EPUBs.
-. "$(dirname "${BASH_SOURCE[0]}")/programs.sh"   # the list of the programs
 RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev zlib1g-dev libexpat1-dev"
 PACKAGE_PACKAGES="dpkg-dev file"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev
@@ -199,3 +198,6 @@ cross_libraries() {
     echo "-DZLIB_INCLUDE_DIR=$zlib_include -DZLIB_LIBRARY=$zlib_library" \
         "-DEXPAT_INCLUDE_DIR=$prefix/include -DEXPAT_LIBRARY=$prefix/lib/libexpat.a"
 }
+
+# The programs' list (cmake/programs.list), for configure and the scripts.
+. "$(dirname "${BASH_SOURCE[0]}")/programs.sh"
