@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts and the tests: reads cmake/programs.list, the one
 # list of the programs (its comment says what each field means).
 #   program_names            the names in the list's order, a line each
