@@ -18,6 +18,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 HAND_WRITTEN="tests/e2e/terminal_types.sh bench/web_page.js"
 # The files made from the list, which name no program.
 MADE_FROM_LIST="CMakeLists.txt cmake/programs.cmake console/CMakeLists.txt console/web/CMakeLists.txt
+    console/host/CMakeLists.txt console/linux/CMakeLists.txt console/windows/CMakeLists.txt
     man/CMakeLists.txt bench/CMakeLists.txt tools/CMakeLists.txt tools/headless/CMakeLists.txt
     packaging/CMakeLists.txt packaging/menu_entry.desktop.in packaging/install_desktop_entry.cmake
     packaging/uninstall.cmake.in packaging/windows/CMakeLists.txt packaging/windows/LICENSES.txt
