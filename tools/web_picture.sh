@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tools/web_picture.sh: the README's picture of the web page,
+# tools/web_picture.sh: docs/web.md's picture of the web page,
 # docs/pictures/web.png: vermo's chapter menu in chromium, 1280 x 720.
 set -u -o pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
