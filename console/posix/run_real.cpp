@@ -7,9 +7,14 @@
 #include "console/platform/console_state.h"
 #include "console/sound/host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -32,7 +37,41 @@ namespace {
     std::exit(1);
 }
 
+// Standard input read to its end, then the terminal put in its place.
+bool take_standard_input(std::string& text) {
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, block, sizeof block);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            std::fprintf(stderr, "%s: cannot read standard input: %s\n", program_invocation_short_name,
+                         std::strerror(errno));
+            return false;
+        }
+        text.append(block, static_cast<std::size_t>(n));
+    }
+    const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0 || dup2(tty, STDIN_FILENO) < 0) {
+        std::fprintf(stderr, "%s: no terminal for the keys: %s\n", program_invocation_short_name,
+                     std::strerror(errno));
+        return false;
+    }
+    close(tty);
+    return true;
+}
+
 }  // namespace
+
+int run_real(ProgramMain main, const Arguments& args, CtrlC ctrl_c) {
+    std::shared_ptr<std::string> text;
+    if (args.from_stdin) {
+        text = std::make_shared<std::string>();
+        if (!take_standard_input(*text)) return 1;
+    }
+    set_book(args.file, std::move(text));
+    return run_real(main, args.folder, ctrl_c);
+}
 
 int run_real(ProgramMain main, const std::string& folder, CtrlC ctrl_c) {
     main_reached();

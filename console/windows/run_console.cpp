@@ -22,6 +22,7 @@ int console_main(const ProgramUsage& usage, int argc, wchar_t** argv, ProgramMai
 
     static ConsolePlatform console;
     console.set_directory(a.folder);
+    set_book(a.file, nullptr);
     if (!console.start(usage.name, ctrl_c)) return 1;
     install_platform(&console);
     reset_console_state();
