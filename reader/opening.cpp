@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view kConfigName = "book.cfg";
 constexpr std::string_view kPipeName = "standard input";
+constexpr std::size_t kMenuWidth = 35;   // characters of a title the menu shows
 
 books::Book g_book;
 bool g_model = false;
@@ -73,15 +74,16 @@ void take_model() {
     for (int k = 1; k <= 5; ++k) TITLESTR[k] = "";
     for (std::size_t k = 0; k < g_book.title_lines.size() && k < 5; ++k)
         TITLESTR[k + 1] = screen_text<34>(g_book.title_lines[k], g_book.encoding);
+    PADTITLES();   // as GETCFG pads them, before the chapters' widths are known
     g_titles.clear();
     for (const books::Chapter& c : g_book.chapters) {
-        // The model cuts titles to the menu's width already.
+        // Cut to the right half of the screen, where the menu stands
+        // beside the title box.
         MenuEntry title;
-        title = screen_text<books::kChapterTitleWidth>(c.title, c.encoding);
+        title = books::trim(screen_text<kMenuWidth>(c.title, c.encoding).view());
         g_titles.push_back(title);
         if (g_titles.back().size() > MAXLENGTH) MAXLENGTH = static_cast<std::uint8_t>(g_titles.back().size());
     }
-    PADTITLES();
     g_page = 0;
     SHOWPAGE(0);
 }
@@ -145,6 +147,7 @@ void PAGEBOX() {
     if (!g_model || page_count() < 2) return;
     const std::size_t first = static_cast<std::size_t>(g_page) * kPageChapters + 1;
     const std::size_t last = first + static_cast<std::size_t>(TOTAL) - 2;
+    WHOLEWINDOW();   // framed as the instructions below it
     draw_frame(15, 3, 18, 39);
     Bounded<34> line;
     line = "Page " + std::to_string(g_page + 1) + " of " + std::to_string(page_count()) + ": chapters " +

@@ -43,7 +43,7 @@ void print_help(const ProgramUsage& u) {
                     "  %s harbour.epub    an EPUB\n",
                     n, n, n);
 #ifndef _WIN32
-        std::printf("  man ls | %s       the text of a pipe\n"
+        std::printf("  man ls | %s        the text of a pipe\n"
                     "  %s < notes.txt     a file as standard input\n",
                     n, n);
 #endif
