@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/files/names.h"
 #include "reader/books/book.h"
 #include "reader/books/epub_book.h"
 #include "reader/books/text_book.h"
@@ -113,6 +114,11 @@ void OPENBOOK() {
     if (const auto text = con::book_text()) {
         g_book = books::book_from_text(text, kPipeName);
         ok = true;
+    } else if (con::same_ignoring_case(file, kConfigName)) {
+        // BOOK.CFG named itself: its folder's book.
+        GETCFG();
+        ADDCFG();
+        return;
     } else if (!file.empty()) {
         ok = is_epub(dir, file) ? books::epub::read_epub(dir, file, g_book, message)
                                 : books::read_text_file(dir, file, g_book, message);

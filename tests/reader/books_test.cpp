@@ -151,6 +151,10 @@ TEST(Books, MenusAndFirstScreens) {
         {"EPUB 2, titled by its NCX, known by its bytes", {{"salt.zip", epub(false)}}, {"salt.zip", nullptr},
          "Salt and Rope|by Mara Quill", {"First: Tides", "Second: Knots", "QUIT"}, "Down Enter",
          {"Knots", "", "The second, in the spine."}},
+        {"BOOK.CFG named as the file: its folder's book",
+         {{"BOOK.CFG", book::Config{{"Named"}, "no sound", "", {"Only"}, {"only.txt"}}.text()},
+          {"only.txt", "the only chapter\n"}},
+         {"book.cfg", nullptr}, "Named", {"Only", "QUIT"}, "Enter", {"the only chapter"}},
         {"a pipe", {}, {"", std::make_shared<const std::string>("NAME\n       ls - list\n")}, "NAME",
          {"NAME", "QUIT"}, "Enter", {"NAME", "       ls - list"}},
     };
