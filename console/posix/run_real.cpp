@@ -37,10 +37,17 @@ namespace {
     std::exit(1);
 }
 
-// Standard input read to its end, then the terminal put in its place.
+// Standard input read to its end (up to kMostPiped bytes: a pipe that never
+// ends is no book), then the terminal put in its place.
+constexpr std::size_t kMostPiped = std::size_t{1} << 30;
 bool take_standard_input(std::string& text) {
     char block[1 << 16];
     for (;;) {
+        if (text.size() > kMostPiped) {
+            std::fprintf(stderr, "%s: standard input holds more than 1 GB: name it as a file instead\n",
+                         program_invocation_short_name);
+            return false;
+        }
         const ssize_t n = read(STDIN_FILENO, block, sizeof block);
         if (n == 0) break;
         if (n < 0) {
@@ -66,8 +73,15 @@ bool take_standard_input(std::string& text) {
 int run_real(ProgramMain main, const Arguments& args, CtrlC ctrl_c) {
     std::shared_ptr<std::string> text;
     if (args.from_stdin) {
-        text = std::make_shared<std::string>();
-        if (!take_standard_input(*text)) return 1;
+        try {
+            text = std::make_shared<std::string>();
+            if (!take_standard_input(*text)) return 1;
+        } catch (const std::bad_alloc&) {
+            char note[80];
+            std::fprintf(stderr, "%s: out of memory reading standard input%s\n", program_invocation_short_name,
+                         memory_limit_note(note, sizeof note));
+            return 1;
+        }
     }
     set_book(args.file, std::move(text));
     return run_real(main, args.folder, ctrl_c);
