@@ -23,7 +23,7 @@
 #include "console/virtual/virtual_platform.h"
 #include "figures.h"
 #include "reader/vermo.h"
-#include "tests/books/zip_maker.h"
+#include "tests/reader/books/zip_maker.h"
 
 namespace {
 

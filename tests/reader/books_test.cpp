@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "book_fixture.h"
-#include "tests/books/zip_maker.h"
+#include "tests/support/book_fixture.h"
+#include "tests/reader/books/zip_maker.h"
 
 namespace {
 
