@@ -9,7 +9,7 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROGRAM_LIST_FILE})
 endif()
 set(PROGRAM_FIELDS program folder summary ctrl_c operand sample kind line about generic_name comment
-  categories keywords package_icon windows_tests keys picture picture_settle)
+  categories keywords opens package_icon windows_tests keys picture picture_settle)
 
 file(READ ${PROGRAM_LIST_FILE} program_list_text)
 set(PROGRAMS "")

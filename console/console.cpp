@@ -186,6 +186,18 @@ std::string printer_end_job() {
 void set_parting_line(std::string_view text) { g_parting_line = text; }
 
 std::string files_folder() { return platform().directory(); }
+
+namespace {
+std::string g_book_file;
+std::shared_ptr<const std::string> g_book_text;
+}  // namespace
+
+void set_book(std::string file, std::shared_ptr<const std::string> text) {
+    g_book_file = std::move(file);
+    g_book_text = std::move(text);
+}
+const std::string& book_file() { return g_book_file; }
+std::shared_ptr<const std::string> book_text() { return g_book_text; }
 std::string sample_book_folder() {
 #if defined(_WIN32) || defined(__EMSCRIPTEN__)
     return {};   // the zip holds it beside the program; the page has it built in

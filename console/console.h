@@ -3,6 +3,7 @@
 // and the clock.  Texts are code page 437 byte strings; cp437() turns a UTF-8
 // literal ("╔═╗") into those bytes so that source stays readable.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,12 @@ void set_parting_line(std::string_view text);
 
 // The folder where the programs' files are looked up (con::InFile::open).
 std::string files_folder();
+// The book a program was handed besides its folder: a file of
+// files_folder() by its name, or the text its standard input held.  Both
+// empty when it was the folder itself.  The host sets them before the run.
+void set_book(std::string file, std::shared_ptr<const std::string> text);
+const std::string& book_file();
+std::shared_ptr<const std::string> book_text();
 // Silences the speaker, drops the sound queue, restores the terminal (or,
 // headless, records the result) and ends the program with this code.
 [[noreturn]] void end_program(int code);

@@ -24,6 +24,20 @@
 
 namespace con {
 
+// Bytes a text can be read from other than a file of a folder: a part of a
+// file, a text held in memory, a document made into text.  InFile reads
+// one by the same rules as a file; it does not own it.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Up to `n` bytes at `offset`: how many (0 at the end), or -1 with the
+    // host's error number in *error.  Called from several threads at once
+    // while a long text is counted.
+    virtual long long read_at(unsigned char* out, std::size_t n, std::uint64_t offset, int* error) = 0;
+    // The text's length when it is known without reading, else UINT64_MAX.
+    virtual std::uint64_t known_size() const { return UINT64_MAX; }
+};
+
 class InFile {
 public:
     InFile() = default;
@@ -36,8 +50,12 @@ public:
     // for an empty name, a name with '/' or NUL, a name found nowhere, and
     // anything that is not a regular file (a directory, a device, a pipe).
     bool open(const std::string& folder, std::string_view name);
+    // Opens a text that is no file of a folder, read as a file is (its
+    // encoding decided from its first block alike); `source` must outlive
+    // the open.
+    void open(ByteSource& source);
     void close();
-    bool is_open() const { return fd_ != -1; }
+    bool is_open() const { return fd_ != -1 || source_ != nullptr; }
     // How the text is read, decided at the open from the first block.
     TextEncoding encoding() const { return encoding_; }
 
@@ -127,7 +145,11 @@ private:
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
+    // Bytes of the file or the source, as host_files::read_at reads them.
+    long long read_raw(unsigned char* out, std::size_t n, std::uint64_t offset, int* error) const;
+
     std::intptr_t fd_ = -1;          // the host's open file (console/files/host_files.h), -1 when none
+    ByteSource* source_ = nullptr;   // or the source open instead
     bool owns_fd_ = true;            // false in a part, whose whole closes it
     std::uint64_t limit_ = ~std::uint64_t{0};   // a part's end: the file ends there
     int error_ = 0;

@@ -36,12 +36,16 @@ void read_config_line(Bounded<N>& s) {
 
 // Chapter k's file name: its bytes for the look-up, then the same line
 // again, decoded, for the screen.
+// A BOOK.CFG of code page 437 names its files in the PC's 12 characters; a
+// UTF-8 one, of today, in up to the host's 255.
 void read_file_name(int k) {
+    const std::size_t chars = INFILE.encoding() == con::TextEncoding::utf8 ? kLongName : kPCName;
     const std::uint64_t start = INFILE.tell();
-    FILEBYTES[k] = INFILE.read_line_bytes(FILENAME[k].capacity());
+    FILEBYTES[k] = INFILE.read_line_bytes(chars);
     check_config_read();
     INFILE.seek(start);
-    read_config_line(FILENAME[k]);
+    FILENAME[k].set_size(INFILE.read_line(FILENAME[k].buffer(), chars));
+    check_config_read();
 }
 
 }  // namespace
@@ -54,15 +58,7 @@ void GETCFG() {
     CHECKFILE();
 
     for (int k = 1; k <= 5; ++k) read_config_line(TITLESTR[k]);
-    TITLELENGTH = MAXLENGTH;
-    for (int k = 1; k <= 5; ++k)
-        if (TITLESTR[k].size() > TITLELENGTH) TITLELENGTH = static_cast<std::uint8_t>(TITLESTR[k].size());
-    for (int k = 1; k <= 5; ++k) {
-        while (TITLESTR[k].size() < TITLELENGTH) {
-            TITLESTR[k].append(' ');
-            if (TITLESTR[k].size() < TITLELENGTH) TITLESTR[k].prepend(' ');
-        }
-    }
+    PADTITLES();
 
     read_config_line(TEMPSTR);
     if (TEMPSTR == "no sound") MUSICON = false;
@@ -78,6 +74,18 @@ void GETCFG() {
         if (MENUSTR[TOTAL].size() > MAXLENGTH) MAXLENGTH = static_cast<std::uint8_t>(MENUSTR[TOTAL].size());
     }
     for (int k = 1; k <= TOTAL; ++k) read_file_name(k);
+}
+
+void PADTITLES() {
+    TITLELENGTH = MAXLENGTH;
+    for (int k = 1; k <= 5; ++k)
+        if (TITLESTR[k].size() > TITLELENGTH) TITLELENGTH = static_cast<std::uint8_t>(TITLESTR[k].size());
+    for (int k = 1; k <= 5; ++k) {
+        while (TITLESTR[k].size() < TITLELENGTH) {
+            TITLESTR[k].append(' ');
+            if (TITLESTR[k].size() < TITLELENGTH) TITLESTR[k].prepend(' ');
+        }
+    }
 }
 
 void ADDCFG() {
@@ -109,7 +117,7 @@ void LENGTHEN() {
 }
 
 void CHECKFILE() {
-    const Bounded<12>& name = FILENAME[CC];
+    const auto& name = FILENAME[CC];
     const bool config = name == kConfigName;
     if (INFILE.open(con::files_folder(), FILEBYTES[CC])) {
         if (!config) {

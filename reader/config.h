@@ -15,6 +15,9 @@ void read_into(Bounded<N>& s) {
 }
 
 void GETCFG();      // reads BOOK.CFG: the title, the switches, the chapters' titles and files
+// The title lines padded alike to TITLELENGTH, the longest of them (at least
+// MAXLENGTH), centred.
+void PADTITLES();
 void ADDCFG();      // adds QUIT and frames and pads every menu entry
 void LENGTHEN();    // pads entry TOTAL to the menu's width (centred when CENTER)
 void CHECKFILE();   // opens FILEBYTES[CC] (a chapter is then shown), or says it cannot

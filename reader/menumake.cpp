@@ -102,7 +102,10 @@ void DRAWMENU(int count) {
     con::move_cursor(MC, 1);
 }
 
-void MENU(int x, int y, int w, int count) {
+int PAGETURN = 0;
+
+void MENU(int x, int y, int w, int count, bool pages) {
+    PAGETURN = 0;
     U = kNoKey;
     WHOLEBOX(x, y, w, count);
     DRAWMENU(count);
@@ -116,6 +119,9 @@ void MENU(int x, int y, int w, int count) {
             U = upcase(con::read_key());
             if (U == 72) --MC;
             if (U == 80) ++MC;
+            if (pages && (U == 73 || U == 75)) PAGETURN = -1;
+            if (pages && (U == 81 || U == 77)) PAGETURN = 1;
+            if (PAGETURN != 0) U = 13;
             if (MC > count) MC = 1;
             if (MC < 1) MC = static_cast<std::int16_t>(count);
         }

@@ -36,8 +36,11 @@ void CENTERTEXT(int row, std::string_view text);
 void REVERSE();   // the box colours swapped: the menu's bar
 void FIX();       // the box colours as they are, after REVERSE
 // The moving-bar menu of `count` entries in a WHOLEBOX: the arrows move MC,
-// Enter chooses it, Esc chooses the last entry.
-void MENU(int x, int y, int width, int count);
+// Enter chooses it, Esc chooses the last entry.  A menu of `pages` ends on
+// PgUp or Left too, with PAGETURN -1, and on PgDn or Right, with PAGETURN
+// +1; else PAGETURN is 0.
+void MENU(int x, int y, int width, int count, bool pages = false);
+extern int PAGETURN;
 void DRAWMENU(int count);   // the entries, the bar on entry MC
 
 }  // namespace vermo

@@ -16,7 +16,7 @@ int TOTAL = 0;
 std::uint8_t MAXLENGTH = 4;
 std::int16_t MC = 1;
 std::uint8_t PLACE = 3;
-Bounded<12> FILENAME[kMaxChapters + 1];
+Bounded<kLongName> FILENAME[kMaxChapters + 1];
 std::string FILEBYTES[kMaxChapters + 1];
 
 std::int16_t CC = 1;

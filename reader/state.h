@@ -39,7 +39,11 @@ extern int TOTAL;                      // menu entries in use
 extern std::uint8_t MAXLENGTH;         // longest chapter title, at least 4
 extern std::int16_t MC;                // the selected entry, 1-based
 extern std::uint8_t PLACE;             // row of the menu box's top frame
-extern Bounded<12> FILENAME[kMaxChapters + 1];   // chapter k's file in slot k, as shown
+// Chapter k's file in slot k, as shown: up to 12 characters from a code page
+// 437 BOOK.CFG, as on the PC, up to the host's limit from a UTF-8 one.
+inline constexpr std::size_t kPCName = 12;
+inline constexpr std::size_t kLongName = 255;
+extern Bounded<kLongName> FILENAME[kMaxChapters + 1];
 // The same names as BOOK.CFG holds them (a UTF-8 one's own bytes), by which
 // the files are looked up.
 extern std::string FILEBYTES[kMaxChapters + 1];

@@ -4,6 +4,7 @@
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
+#include "reader/opening.h"
 #include "reader/viewer.h"
 
 namespace vermo {
@@ -20,12 +21,30 @@ void MAINMENU() {
     WHOLEBOX((40 - TITLELENGTH) / 2, 3, TITLELENGTH, 7);
     for (int k = 1; k <= 5; ++k) write_at(k + 1, 2, TITLESTR[k]);
 
-    PLACE = TOTAL < 20 ? 3 : 2;
-    MENU(menu_left(), PLACE, MAXLENGTH, TOTAL);
+    if (!model_book()) {
+        PLACE = TOTAL < 20 ? 3 : 2;
+        MENU(menu_left(), PLACE, MAXLENGTH, TOTAL);
+        if (MC == TOTAL) EXITPROC();
+        CC = MC;
+        CHECKFILE();
+        INFILE.close();
+        return;
+    }
+    // A book of the model: its menu in pages, turned in place.
+    for (;;) {
+        PAGEBOX();
+        PLACE = TOTAL < 20 ? 3 : 2;
+        MENU(menu_left(), PLACE, MAXLENGTH, TOTAL, page_count() > 1);
+        if (PAGETURN == 0) break;
+        SHOWPAGE(current_page() + PAGETURN);
+        // The right half again, for a page of another length.
+        WHOLEWINDOW();
+        set_window(41, 1, 80, 25);
+        con::clear_screen();
+        set_window(1, 1, 80, 25);
+    }
     if (MC == TOTAL) EXITPROC();
-    CC = MC;
-    CHECKFILE();
-    INFILE.close();
+    OPENCHAPTER();
 }
 
 void EXITPROC(int code) {
@@ -50,8 +69,7 @@ void vermo_main() {
     MUSICON = true;
     MC = 1;
     U = kNoKey;
-    GETCFG();
-    ADDCFG();
+    OPENBOOK();
     SOUNDUP();
     for (;;) {
         FIRSTTIME = true;

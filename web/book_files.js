@@ -13,15 +13,17 @@ const AHEAD_BYTES = 32 << 20;   // read ahead of the reader at most
 const BEHIND_BYTES = 8 << 20;   // kept behind it (a move back, End's last page)
 
 // A book: the label the start page gives it, its files by name and their
-// sizes as they were chosen (the browser tells a removed file's as 0).
-function makeBook(label, files) {
-  return { label, files, sizes: new Map([...files].map(([name, f]) => [name, f.size])) };
+// sizes as they were chosen (the browser tells a removed file's as 0), and
+// `file`, the one file that is the book (a text file, an EPUB), or null for
+// a folder's book.
+function makeBook(label, files, file = null) {
+  return { label, files, file, sizes: new Map([...files].map(([name, f]) => [name, f.size])) };
 }
 
-// The chosen files of the folder itself (not of folders inside it).
-function chosenBook(fileList) {
+// The chosen files of the folder itself (not of folders inside it).  One
+// file chosen alone, other than a BOOK.CFG, is a book by itself.
+function chosenBook(fileList, folder = '') {
   const files = new Map();
-  let folder = '';
   for (const f of fileList) {
     const parts = (f.webkitRelativePath || f.name).split('/');
     if (parts.length > 2 || !f.name) continue;
@@ -29,7 +31,28 @@ function chosenBook(fileList) {
     files.set(f.name, f);
   }
   if (!files.size) return null;
+  if (!folder && files.size === 1) {
+    const [name] = files.keys();
+    if (name.toLowerCase() !== 'book.cfg') return makeBook('“' + name + '”', files, name);
+  }
   return makeBook(folder ? '“' + folder + '”' : 'the chosen files', files);
+}
+
+// What was dropped on the page: a folder's files (not those of folders in
+// it), or the files themselves; null when it held none.
+async function droppedBook(dataTransfer) {
+  const entries = [...dataTransfer.items].map((i) => i.webkitGetAsEntry && i.webkitGetAsEntry()).filter(Boolean);
+  const folder = entries.length === 1 && entries[0].isDirectory ? entries[0] : null;
+  if (!folder) return chosenBook(dataTransfer.files);
+  const reader = folder.createReader();
+  const found = [];
+  for (;;) {
+    const batch = await new Promise((ok, fail) => reader.readEntries(ok, fail));
+    if (!batch.length) break;
+    found.push(...batch.filter((e) => e.isFile));
+  }
+  const files = await Promise.all(found.map((e) => new Promise((ok, fail) => e.file(ok, fail))));
+  return chosenBook(files, folder.name);
 }
 
 // The sample book, from the module's own file system.

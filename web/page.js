@@ -230,7 +230,7 @@ function start(name, book = null) {
   r.wake = () => { if (r.waiter) r.waiter(); };
   run = r;
   const settings = {
-    arguments: name === 'vermo' ? [name, book ? '/disc' : '/book'] : [name],
+    arguments: name !== 'vermo' ? [name] : book ? [name, '/disc', ...(book.file ? [book.file] : [])] : [name, '/book'],
     page: pageInterface(r),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
@@ -339,7 +339,9 @@ field.addEventListener('pointerdown', () => { startAudio(); wakeAudio(); field.f
 // reader asks); the start page offers it again, while its vermo entry
 // stays the sample book's.
 function openBook(files) {
-  const book = chosenBook(files);
+  openChosen(chosenBook(files));
+}
+function openChosen(book) {
   if (!book) return;
   userBook = book;
   $('disc-book').textContent = book.label;
@@ -354,6 +356,28 @@ $('open-disc').addEventListener('click', () => {
 
 for (const id of ['open-folder', 'open-files']) {
   $(id).addEventListener('change', (e) => { openBook(e.target.files); e.target.value = ''; });
+}
+
+// A book file or folder dropped anywhere on the page opens as one chosen.
+document.addEventListener('dragover', (e) => {
+  if ([...e.dataTransfer.types].includes('Files')) {
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+  }
+});
+document.addEventListener('drop', (e) => {
+  if (![...e.dataTransfer.types].includes('Files')) return;
+  e.preventDefault();
+  droppedBook(e.dataTransfer).then(openChosen, (err) => status('The dropped book could not be read: ' + err));
+});
+
+// The installed web app opens the files the system hands it (its manifest's
+// file_handlers).
+if ('launchQueue' in window) {
+  window.launchQueue.setConsumer(async (params) => {
+    if (!params.files || !params.files.length) return;
+    openBook(await Promise.all(params.files.map((handle) => handle.getFile())));
+  });
 }
 
 // A print job as a file the browser downloads.

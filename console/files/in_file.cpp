@@ -79,18 +79,29 @@ bool InFile::open(const std::string& folder, std::string_view name) {
     return true;
 }
 
+void InFile::open(ByteSource& source) {
+    close();
+    source_ = &source;
+    decide_encoding();
+}
+
+long long InFile::read_raw(unsigned char* out, std::size_t n, std::uint64_t offset, int* error) const {
+    if (source_) return source_->read_at(out, n, offset, error);
+    return host_files::read_at(fd_, out, n, offset, error);
+}
+
 // From the first block, read apart (the reads proper begin at the text's
 // start).  A read that fails here leaves the file code page 437; the same
 // failure is kept when the text is read.
 void InFile::decide_encoding() {
     int ignored = 0;
-    const long long n = host_files::read_at(fd_, buf_, kBufferSize, 0, &ignored);
+    const long long n = read_raw(buf_, kBufferSize, 0, &ignored);
     if (n <= 0) return;
     const auto size = static_cast<std::size_t>(n);
     // A character cut by the block's end is whole when the file goes on, and
     // cut when the file ends there, as it does anywhere else.
     unsigned char next = 0;
-    const bool more = size == kBufferSize && host_files::read_at(fd_, &next, 1, size, &ignored) == 1;
+    const bool more = size == kBufferSize && read_raw(&next, 1, size, &ignored) == 1;
     const TextKind kind = detect_text_kind(buf_, size, more);
     encoding_ = kind.encoding;
     text_start_ = kind.bom;
@@ -98,8 +109,9 @@ void InFile::decide_encoding() {
 }
 
 void InFile::close() {
-    if (owns_fd_) host_files::close(fd_);
+    if (owns_fd_ && !source_) host_files::close(fd_);
     fd_ = host_files::kNone;
+    source_ = nullptr;
     error_ = 0;
     error_at_ = ~std::uint64_t{0};
     eof_ = false;
@@ -118,7 +130,7 @@ bool InFile::fill(std::size_t keep) {
     buf_start_ += from;
     pos_ = 0;
     len_ = keep;
-    if (fd_ == host_files::kNone || eof_) return false;
+    if (!is_open() || eof_) return false;
     int error = 0;
     std::size_t room = kBufferSize - keep;
     const std::uint64_t at = buf_start_ + keep;
@@ -129,7 +141,7 @@ bool InFile::fill(std::size_t keep) {
         return false;
     }
     if (end - at < room) room = static_cast<std::size_t>(end - at);
-    const long long n = host_files::read_at(fd_, buf_ + keep, room, at, &error);
+    const long long n = read_raw(buf_ + keep, room, at, &error);
     if (n < 0) {
         if (error_ == 0) error_ = error != 0 ? error : EIO;
         error_at_ = at;
@@ -374,7 +386,7 @@ std::uint64_t InFile::skip_lines(std::uint64_t n) {
 }
 
 void InFile::seek(std::uint64_t offset) {
-    if (fd_ == host_files::kNone) return;
+    if (!is_open()) return;
     if (offset < text_start_) offset = text_start_;
     if (offset >= buf_start_ && offset <= buf_start_ + len_) {
         pos_ = static_cast<std::size_t>(offset - buf_start_);

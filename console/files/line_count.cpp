@@ -17,14 +17,14 @@ using line_scan::kEndOfFile;
 using line_scan::kLF;
 
 InFile::InFile(const InFile& whole, std::uint64_t from, std::uint64_t to)
-    : fd_(whole.fd_), owns_fd_(false), limit_(to), error_at_(whole.error_at_), encoding_(whole.encoding_),
-      row_width_(whole.row_width_), text_start_(whole.text_start_), buf_start_(from) {}
+    : fd_(whole.fd_), source_(whole.source_), owns_fd_(false), limit_(to), error_at_(whole.error_at_),
+      encoding_(whole.encoding_), row_width_(whole.row_width_), text_start_(whole.text_start_), buf_start_(from) {}
 
 std::uint64_t InFile::line_start_after(std::uint64_t at) {
     unsigned char block[4096];
     int error = 0;
     for (int k = 0; k < 16; ++k) {
-        const long long n = host_files::read_at(fd_, block, sizeof block, at, &error);
+        const long long n = read_raw(block, sizeof block, at, &error);
         if (n <= 0) return 0;
         const void* lf = std::memchr(block, kLF, static_cast<std::size_t>(n));
         if (lf) return at + static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - block) + 1;
@@ -35,9 +35,10 @@ std::uint64_t InFile::line_start_after(std::uint64_t at) {
 
 // Found by reads, as every host can make them: a byte at an offset or none.
 std::uint64_t InFile::file_size() {
+    if (source_ && source_->known_size() != UINT64_MAX) return source_->known_size();
     unsigned char b;
     int error = 0;
-    const auto has = [&](std::uint64_t at) { return host_files::read_at(fd_, &b, 1, at, &error) == 1; };
+    const auto has = [&](std::uint64_t at) { return read_raw(&b, 1, at, &error) == 1; };
     if (!has(0)) return 0;
     std::uint64_t lo = 0, hi = 1;   // has(lo), and hi is to be tried
     while (has(hi)) {
@@ -90,7 +91,7 @@ void InFile::mark_part(std::uint64_t rows, std::uint64_t first, std::uint64_t ev
 
 std::uint64_t InFile::count_to_end(std::uint64_t first, std::uint64_t every, std::vector<std::uint64_t>* marks,
                                    [[maybe_unused]] std::uint64_t part_bytes) {
-    if (fd_ == host_files::kNone || every == 0) return 0;
+    if (!is_open() || every == 0) return 0;
     const std::uint64_t here = tell();
     // Parts of at least part_bytes each, a core each, every part from a
     // line's start to the next part's.  The first, whose lines' numbers are

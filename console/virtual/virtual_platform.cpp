@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/console.h"
 #include "console/platform/console_state.h"
 #include "console/platform/platform.h"
 #include "console/screen/cp437.h"
@@ -166,6 +167,7 @@ VirtualResult run_virtual(const std::function<void()>& program, const VirtualOpt
         return result;
     }
     reset_console_state();
+    set_book(options.book_file, options.stdin_text);
     VirtualPlatform vp(std::move(*tokens), options, result);
     install_platform(&vp);
     sound_host::set_tone_listener([&](unsigned hz, unsigned divisor) {

@@ -14,6 +14,7 @@
 // user, and a record of screens, tones and printer bytes.  tools/headless and
 // every scenario test run programs through run_virtual().
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ namespace con {
 
 struct VirtualOptions {
     std::string dir = ".";          // the program's current directory
+    std::string book_file;          // a book file in `dir` the program is handed (con::book_file)
+    std::shared_ptr<const std::string> stdin_text;   // its standard input's text (con::book_text)
     std::string keys;               // the key script
     Time settle = ms_to_units(3000);   // run on after the last key
     std::string printer_failure;    // when set, every print job fails with this reason

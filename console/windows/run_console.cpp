@@ -38,6 +38,7 @@ int console_main(const ProgramUsage& usage, int argc, wchar_t** argv, ProgramMai
     const Arguments a = read_arguments(usage, argc, args.data());
     if (a.exit_status >= 0) return a.exit_status;
 
+    set_book(a.file, nullptr);
     static ConsoleStart console;
     return run_on_host(console, usage.name, main, a.folder, ctrl_c);
 }

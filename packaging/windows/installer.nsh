@@ -70,8 +70,35 @@ Section "-Earlier install and new folders"
   StrCpy $PCP_MADE $R0
 SectionEnd
 
+; vermo under "Open with" for text files and EPUBs: the application's own
+; key with the command that opens a file (in a console of 80 x 25, as the
+; Start-menu entry) and the types it supports, and its name in each type's
+; OpenWithList.  The types' default programs are left as they are.
+!define PCP_APP_KEY "Software\Classes\Applications\vermo.exe"
+!macro PCP_OPEN_WITH
+  WriteRegStr SHCTX "${PCP_APP_KEY}" "FriendlyAppName" "vermo, a book reader"
+  WriteRegStr SHCTX "${PCP_APP_KEY}\DefaultIcon" "" '"$INSTDIR\vermo.exe",0'
+  WriteRegStr SHCTX "${PCP_APP_KEY}\shell\open\command" "" \
+    '"$SYSDIR\cmd.exe" /c mode con cols=80 lines=25 && "$INSTDIR\vermo.exe" "%1"'
+  WriteRegStr SHCTX "${PCP_APP_KEY}\SupportedTypes" ".txt" ""
+  WriteRegStr SHCTX "${PCP_APP_KEY}\SupportedTypes" ".epub" ""
+  WriteRegStr SHCTX "Software\Classes\.txt\OpenWithList\vermo.exe" "" ""
+  WriteRegStr SHCTX "Software\Classes\.epub\OpenWithList\vermo.exe" "" ""
+!macroend
+; Removes that again, and the types' keys where nothing else is left in them.
+!macro PCP_NO_OPEN_WITH
+  DeleteRegKey SHCTX "${PCP_APP_KEY}"
+  DeleteRegKey SHCTX "Software\Classes\.txt\OpenWithList\vermo.exe"
+  DeleteRegKey SHCTX "Software\Classes\.epub\OpenWithList\vermo.exe"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.txt\OpenWithList"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.epub\OpenWithList"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.txt"
+  DeleteRegKey /ifempty SHCTX "Software\Classes\.epub"
+!macroend
+
 ; In CPack's section, after the uninstall entry is written.
 !macro PCP_AFTER_INSTALL
+  !insertmacro PCP_OPEN_WITH
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   StrCmp $PCP_MADE "" +2
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "MadeFolder" "$PCP_MADE"
@@ -85,6 +112,7 @@ Var PCP_UN_MADE
 ; At the uninstaller's start, while the uninstall entry is still there.
 !macro PCP_BEFORE_UNINSTALL
   ReadRegStr $PCP_UN_MADE SHCTX "${UNINSTALL_KEY}" "MadeFolder"
+  !insertmacro PCP_NO_OPEN_WITH
 !macroend
 
 Function un.onUninstSuccess

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/files.h"
 #include "console/files/host_files.h"
 #include "console/screen/utf8_text.h"
 
@@ -57,11 +58,12 @@ struct Book {
 
 // A chapter's text, opened: its bytes read at offsets from 0.  size() is
 // the text's length, except for a whole file, whose end is found by reading
-// (size() is then UINT64_MAX).
-class ChapterText {
+// (size() is then UINT64_MAX).  The reader reads it as a file
+// (con::InFile::open(ByteSource&)).
+class ChapterText : public con::ByteSource {
 public:
     ChapterText() = default;
-    ~ChapterText();
+    ~ChapterText() override;
     ChapterText(const ChapterText&) = delete;
     ChapterText& operator=(const ChapterText&) = delete;
 
@@ -73,7 +75,8 @@ public:
     std::uint64_t size() const { return end_ - begin_; }
     // Up to `n` bytes at `offset`: how many (0 at the end), or -1 with the
     // host's error number in *error.
-    long long read_at(unsigned char* out, std::size_t n, std::uint64_t offset, int* error);
+    long long read_at(unsigned char* out, std::size_t n, std::uint64_t offset, int* error) override;
+    std::uint64_t known_size() const override { return size(); }
 
 private:
     bool open_ = false;

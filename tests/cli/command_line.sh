@@ -62,17 +62,27 @@ done
 
 if [ -x "$BIN_DIR/vermo" ]; then
     expect_usage_error vermo "unexpected argument" two one two
-    grep -q "BOOK-FOLDER" <("$BIN_DIR/vermo" --help) || fail "vermo --help does not name its folder"
-    for bad in "$OUT/no such folder" /etc/hostname ""; do
+    grep -q "usage: vermo \[--help | --version | BOOK\]" <("$BIN_DIR/vermo" --help) ||
+        fail "vermo --help does not name its book"
+    for kind in "BOOK.CFG" "text files" "a text file" "EPUB" "vermo harbour.epub" "| vermo"; do
+        grep -qF "$kind" <("$BIN_DIR/vermo" --help) || fail "vermo --help does not tell of '$kind'"
+    done
+    # Neither a folder nor a regular file.
+    for bad in "$OUT/no such folder" /dev/null "$OUT/no such folder/" ""; do
         run vermo "$bad"
         [ "$rc" = 1 ] || fail "vermo '$bad': status $rc, not 1"
         [ "$(wc -l <"$OUT/err")" = 1 ] || fail "vermo '$bad': not one line on stderr: $err"
-        [[ "$err" == "vermo: cannot open the book folder '$bad': "* ]] || fail "vermo '$bad': $err"
+        [[ "$err" == "vermo: cannot open the book '$bad': "* ]] || fail "vermo '$bad': $err"
     done
-    # After "--" a name that starts with a dash is the folder.
+    # After "--" a name that starts with a dash is the book.
     run vermo -- "-no-such"
-    [[ "$rc" = 1 && "$err" == "vermo: cannot open the book folder '-no-such': "* ]] ||
+    [[ "$rc" = 1 && "$err" == "vermo: cannot open the book '-no-such': "* ]] ||
         fail "vermo -- -no-such: status $rc: $err"
+    # A book from standard input that is no pipe's nor file's, and no
+    # terminal: the terminal's own message, not a wait for the input.
+    echo text >"$OUT/book.txt"
+    run vermo "$OUT/book.txt"
+    [[ "$rc" = 1 && "$err" != *"cannot open the book"* ]] || fail "vermo FILE without a terminal: $rc: $err"
 fi
 
 [ "$found" -gt 0 ] || { echo "no program in $BIN_DIR"; exit 1; }

@@ -58,9 +58,21 @@ if [ -x "$BIN_DIR/vermo" ]; then
          <(cd "$book" 2>/dev/null && find . -type f | sort | xargs md5sum) >/dev/null ||
         fail "the installed book differs from examples/book"
     "$PREFIX/bin/vermo" --version >/dev/null || fail "installed vermo does not run"
-    # The menu entry opens that book, its folder quoted as one argument.
-    grep -qxF "Exec=vermo \"$book\"" "$PREFIX/share/applications/vermo.desktop" ||
-        fail "vermo.desktop: $(grep '^Exec=' "$PREFIX/share/applications/vermo.desktop")"
+    # The menu entry opens that book, its folder one argument, or the file
+    # it is handed (%f, as "Open with" gives it).  Its Exec line unescaped
+    # (a value's \\ is \) is a shell's command line of the same words; a
+    # stand-in vermo on PATH tells the arguments it gets.
+    entry="$PREFIX/share/applications/vermo.desktop"
+    grep -qx "MimeType=text/plain;.*application/epub+zip;" "$entry" || fail "vermo.desktop opens no text or EPUB"
+    exec_line=$(sed -n 's/^Exec=//p' "$entry" | sed 's/\\\\/\\/g')
+    mkdir -p "$TOP/stub"
+    printf '#!/bin/sh\nfor a; do echo "[$a]"; done\n' >"$TOP/stub/vermo"
+    chmod +x "$TOP/stub/vermo"
+    for file in "" "$TOP/my book.txt"; do
+        got=$(PATH="$TOP/stub:$PATH" eval "${exec_line//%f/\"\$file\"}")
+        want="[${file:-$book}]"
+        [ "$got" = "$want" ] || fail "vermo.desktop with '$file' runs vermo $got, not $want"
+    done
 fi
 
 # Uninstalled: the prefix keeps only what was there before the install

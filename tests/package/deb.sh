@@ -157,7 +157,9 @@ for prog in "${programs[@]}"; do
     report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] || fail "$prog.desktop: $report"
     exec_line=$(grep '^Exec=' "$entry")
     case $prog in
-        vermo) [ "$exec_line" = 'Exec=vermo "/usr/share/vermo/book"' ] || fail "vermo.desktop: $exec_line" ;;
+        # The sample book, or the file "Open with" hands it (tests/cli/install.sh runs it).
+        vermo) [ "$exec_line" = 'Exec=sh -c "exec vermo \\"\\${1:-\\$0}\\"" "/usr/share/vermo/book" %f' ] ||
+            fail "vermo.desktop: $exec_line" ;;
         *) [ "$exec_line" = "Exec=$prog" ] || fail "$prog.desktop: $exec_line" ;;
     esac
     grep -qx "Terminal=true" "$entry" || fail "$prog.desktop does not open a terminal"

@@ -115,9 +115,11 @@ TEST(BookConfig, LineEndsOfTheConfiguration) {
                  {" One  ", " QUIT "}, {""}});
 }
 
+// A folder with neither BOOK.CFG nor a text file (a folder of text files
+// is a book of its own).
 TEST(BookConfig, MissingConfigurationEndsTheProgram) {
     book::Folder f;
-    f.write("chapter.txt", "text\n");
+    f.write("picture.png", "\x89PNG\r\n");
     con::VirtualResult r = book::run(f, "shot Space");
     ASSERT_EQ(r.shots.size(), 2u);
     const con::Snapshot& msg = r.shots[0];

@@ -215,7 +215,8 @@ TEST(TodaysText, FileNamesAreLookedUpByTheirOwnBytes) {
         {"an en dash", "–x.txt", "–x.txt", "-x.txt"},
         {"a no-break space", "a\u00a0b.txt", "a\u00a0b.txt", "a b.txt"},
         {"letter case: A-Z only", "CAFÉ.TXT", "cafÉ.txt", "CAFé.TXT"},
-        {"twelve characters of more bytes", "éééééééé.txtX", "éééééééé.txt", "éééééééé.txtX"},
+        {"more than the PC's twelve characters", "éééééééé-chapter-one-of-the-book.txt",
+         "éééééééé-chapter-one-of-the-book.txt", "éééééééé.txt"},
         {"a code page 437 BOOK.CFG", "caf\x82.txt", "caf\x82.txt", "café.txt"},
     };
     for (const Case& c : cases) {
@@ -229,17 +230,18 @@ TEST(TodaysText, FileNamesAreLookedUpByTheirOwnBytes) {
         f.write(c.other_name, "the wrong file\n");
         EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "the right file");
     }
-    // A name line longer than the buffer's blocks: its first twelve
-    // characters name the file, and the next name is read after it.
+    // A name line longer than the buffer's blocks: its first 255
+    // characters name the file (none such opens), and the next name is
+    // read after it.
     {
         book::Folder f;
         Config cfg;
         cfg.chapters = {"The Chapter", "The Next"};
         cfg.files = {"éééééééé.txt" + repeat("x", 200000), "next.txt"};
         f.write("BOOK.CFG", cfg.text());
-        f.write("éééééééé.txt", "the right file\n");
+        f.write("éééééééé.txt", "the wrong file\n");
         f.write("next.txt", "the next file\n");
-        EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "the right file");
+        EXPECT_EQ(book::run(f, "Enter").last().text(1, 1, 30), "CANNOT READ FILE: éééééééé.txt");
         EXPECT_EQ(row(book::run(f, "Down Enter").last(), 1), "the next file");
     }
     // A name found nowhere is shown as the screen shows it.

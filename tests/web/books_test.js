@@ -1,7 +1,8 @@
 // vermo's books from the disc on the page: the files read as the reader
 // asks, never a file that BOOK.CFG does not name, the reader's own message
 // for a file the browser cannot read, a chapter cut short while open, and
-// the start page's choice between the sample book and the disc's.
+// the start page's choice between the sample book and the disc's, a text
+// file or an EPUB chosen alone, and a book dropped on the page.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -154,5 +155,33 @@ test('the start page says which book vermo opens, and its entry stays the sample
   await page.click('#back');
   await page.click('#open-disc');
   await expectScreen(page, discMenu, 'the disc book again');
+  await page.close();
+});
+
+test('a text file or an EPUB chosen alone is a book, and so is one dropped on the page', async () => {
+  const EXAMPLES = path.join(__dirname, '..', '..', 'examples');
+  const text = path.join(EXAMPLES, 'texts', 'lamplighter.txt');
+  const epub = path.join(EXAMPLES, 'harbour.epub');
+  const page = await startPage();
+  await page.setInputFiles('#open-files', text);
+  await expectScreen(page, headless('vermo', '+1000 shot', { book: text })[0], 'the text file\'s menu');
+  assert.equal(await page.evaluate(() => pcPage.book), '“lamplighter.txt”');
+  await page.click('#back');
+  await page.setInputFiles('#open-files', epub);
+  await expectScreen(page, headless('vermo', '+1000 shot', { book: epub })[0], 'the EPUB\'s menu');
+  await type(page, ['ArrowDown', 'Enter']);
+  await expectScreen(page, headless('vermo', '+1000 Down Enter +1000 shot', { book: epub })[0], 'an EPUB chapter');
+  await page.click('#back');
+  // Dropped on the start page: the file, as a file manager hands it.
+  const bytes = [...fs.readFileSync(epub)];
+  await page.evaluate((b) => {
+    const drop = new DataTransfer();
+    drop.items.add(new File([new Uint8Array(b)], 'harbour.epub', { type: 'application/epub+zip' }));
+    for (const type of ['dragover', 'drop']) {
+      document.body.dispatchEvent(new DragEvent(type, { dataTransfer: drop, bubbles: true, cancelable: true }));
+    }
+  }, bytes);
+  await expectScreen(page, headless('vermo', '+1000 shot', { book: epub })[0], 'the dropped EPUB\'s menu');
+  assert.equal(await page.evaluate(() => pcPage.book), '“harbour.epub”');
   await page.close();
 });

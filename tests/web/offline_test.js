@@ -75,6 +75,12 @@ test('after one visit the page loads and runs offline, and is installable', asyn
   const cdp = await context.newCDPSession(page);
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors, [], 'chromium finds nothing that keeps it from installing the page');
+  // The installed app opens vermo's books: text files and EPUBs.
+  const manifest = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, [], 'the manifest reads without an error');
+  const handlers = JSON.parse(manifest.data).file_handlers;
+  assert.deepEqual(handlers.map((h) => h.action), ['./#vermo']);
+  assert.deepEqual(Object.keys(handlers[0].accept).sort(), ['application/epub+zip', 'text/markdown', 'text/plain']);
 
   await offline(true);
   await page.reload();

@@ -15,11 +15,12 @@ const SAMPLE_BOOK = path.join(__dirname, '..', '..', 'examples', 'book');
 // A headless run of `program` with `keys`: its screens (its `shot`s, then
 // the last one), and with `sound` its tone log as [microseconds, hz] and
 // the shots' moments in microseconds.
-function headless(program, keys, { dir, sound = false } = {}) {
+function headless(program, keys, { dir, book, sound = false } = {}) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
   const args = [program, '--keys', keys, '--screen', path.join(tmp, 'screen'), '--sound', path.join(tmp, 'sound'),
                 '--printer', path.join(tmp, 'printer'), '--settle', '300'];
   if (dir) args.push('--dir', dir);
+  if (book) args.push('--book', book);
   try {
     execFileSync(HEADLESS, args, { stdio: 'ignore' });
   } catch (e) {

@@ -44,6 +44,17 @@ icon=$(value DisplayIcon)
 [ "$(value InstallLocation)" = 'C:\Program Files\pcprograms' ] || fail "InstallLocation is '$(value InstallLocation)'"
 size=$(value EstimatedSize)
 [ -n "$size" ] && [ $((size)) -gt 100 ] || fail "EstimatedSize is '$size' (KB)"
+# vermo under "Open with" for .txt and .epub, the default program untouched.
+CLASSES='HKLM\Software\Classes'
+command=$(wine reg query "$CLASSES\Applications\vermo.exe\shell\open\command" /ve 2>/dev/null | tr -d '\r')
+[[ "$command" == *'"C:\Program Files\pcprograms\vermo.exe" "%1"'* ]] || fail "no Open-with command: $command"
+for type in .txt .epub; do
+    wine reg query "$CLASSES\\$type\OpenWithList\vermo.exe" >/dev/null 2>&1 || fail "vermo not in $type's Open with"
+    wine reg query "$CLASSES\Applications\vermo.exe\SupportedTypes" /v "$type" >/dev/null 2>&1 ||
+        fail "$type is not among vermo's types"
+done
+default=$(wine reg query "$CLASSES\.txt" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
+[ "$default" = txtfile ] || fail ".txt's default program is now '$default'"
 
 # The installed reader, from its folder, on the sample book.
 SOCKET=installer-$$
@@ -91,6 +102,11 @@ wineserver -w
 wine reg query 'HKLM\Software\pcprograms developers' >/dev/null 2>&1 && fail "the vendor's registry key is still there"
 [ -e "$MENU" ] && fail "the Start-menu folder is still there"
 wine reg query "$KEY" >/dev/null 2>&1 && fail "the uninstall entry is still in the registry"
+wine reg query "$CLASSES\Applications\vermo.exe" >/dev/null 2>&1 && fail "vermo's Open-with key is still there"
+for type in .txt .epub; do
+    wine reg query "$CLASSES\\$type\OpenWithList\vermo.exe" >/dev/null 2>&1 && fail "vermo still in $type's Open with"
+done
+wine reg query "$CLASSES\.txt" >/dev/null 2>&1 || fail "the uninstall removed .txt's own key"
 listing > "$WINEPREFIX/after"
 diff "$WINEPREFIX/before" "$WINEPREFIX/after" > "$WINEPREFIX/left" || fail "left behind: $(head "$WINEPREFIX/left")"
 echo "ok   the installer, the installed vermo and the uninstaller"

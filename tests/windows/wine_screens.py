@@ -12,8 +12,13 @@ import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SAMPLE = os.path.join(ROOT, "examples", "book")
+# The books that are one file, handed to vermo.exe by name (as a file
+# dropped on it is).
+BOOK_FILES = {"text file": os.path.join(ROOT, "examples", "texts", "lamplighter.txt"),
+              "epub": os.path.join(ROOT, "examples", "harbour.epub")}
 
-# name, program, book folder (None: an empty folder), keys (the headless
+# name, program, book folder (None: an empty folder; or a key of
+# BOOK_FILES: that file in it, named on the command line), keys (the headless
 # runner's script; each token is typed in turn), the exit status the run
 # ends with (None: still running), a check of PRINTER.TXT.
 CASES = [
@@ -35,6 +40,8 @@ CASES = [
     ("Ctrl-C", "melodeck", None, "Ctrl-C", 130, False),
     ("Ctrl-C as vermo's key (Ctrl-Q Ctrl-C: End)", "vermo", "sample", "Down Down Enter Ctrl-Q Ctrl-C", None, False),
     ("the end", "vermo", "sample", "Esc", 0, False),
+    ("vermo.exe FILE: a text file's menu", "vermo", "text file", "", None, False),
+    ("vermo.exe FILE: an EPUB's chapter", "vermo", "epub", "Down Enter", None, False),
     ("melodeck's farewell", "melodeck", None, '"n" "q"', 0, False),
 ]
 
@@ -66,8 +73,10 @@ def book(kind, work):
     """The case's book folder: the sample book, or one whose first two
     chapters are named by device names."""
     folder = os.path.join(work, "book")
-    if kind is None:
+    if kind is None or kind in BOOK_FILES:
         os.makedirs(folder)
+        if kind in BOOK_FILES:
+            shutil.copy(BOOK_FILES[kind], folder)
         return folder
     shutil.copytree(SAMPLE, folder)
     if kind == "devices":
@@ -80,9 +89,10 @@ def book(kind, work):
     return folder
 
 
-def headless(runner, prog, folder, keys, work):
+def headless(runner, prog, folder, keys, work, file=None):
     screen, attrs, printer = (os.path.join(work, n) for n in ("screen", "attrs", "printer"))
-    r = subprocess.run([runner, prog, "--dir", folder, "--keys", keys, "--settle", "8000", "--screen", screen,
+    where = ["--book", os.path.join(folder, file)] if file else ["--dir", folder]
+    r = subprocess.run([runner, prog, *where, "--keys", keys, "--settle", "8000", "--screen", screen,
                         "--attrs", attrs, "--printer", printer], capture_output=True, timeout=120)
     rows = open(screen, encoding="utf-8").read().split("\n")
     last = rows[-26:-1] if rows[-1] == "" else rows[-25:]
@@ -122,10 +132,11 @@ def run_case(bin_dir, runner, case, wine_env):
     tmux = Tmux(str(abs(hash(name))))
     try:
         folder = book(kind, work)
-        code, want_rows, blink, want_printer = headless(runner, prog, folder, keys, work)
+        file = os.path.basename(BOOK_FILES[kind]) if kind in BOOK_FILES else None
+        code, want_rows, blink, want_printer = headless(runner, prog, folder, keys, work, file)
         want = masked(want_rows, blink)
         exe = os.path.join(bin_dir, prog + ".exe")
-        arg = " book" if prog == "vermo" else ""
+        arg = (f" book/{file}" if file else " book") if prog == "vermo" else ""
         env = " ".join(f"{k}={v}" for k, v in wine_env.items())
         tmux("new-session", "-d", "-s", "w", "-x", "80", "-y", "25", "-c", work,
              f"{env} wine {exe}{arg} 2>{work}/stderr; echo EXITED $?; sleep 60")

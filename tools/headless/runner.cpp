@@ -1,6 +1,7 @@
 #include "tools/headless/runner.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -23,8 +24,9 @@ struct Options {
 };
 
 const char* kUsage =
-    "usage: headless PROGRAM [--dir DIR] [--keys SCRIPT | --keys-file FILE] [--screen FILE]\n"
-    "                [--attrs FILE] [--sound FILE] [--wav FILE] [--printer FILE] [--svg FILE]\n"
+    "usage: headless PROGRAM [--dir DIR | --book PATH] [--stdin FILE] [--keys SCRIPT | --keys-file FILE]\n"
+    "                [--screen FILE]"
+    " [--attrs FILE] [--sound FILE] [--wav FILE] [--printer FILE] [--svg FILE]\n"
     "                [--settle MS]\n"
     "       headless --play-music STR [--play-music STR ...] [--sound FILE] [--wav FILE]\n";
 
@@ -66,7 +68,22 @@ int parse(int argc, const char* const* argv, const ProgramTable& programs, Optio
         std::string v;
         bool ok = true;
         if (a == "--dir") ok = value(&o->run.dir);
-        else if (a == "--keys") ok = value(&o->run.keys);
+        else if (a == "--book") {
+            // A folder is the program's folder; a file, a book of the folder it is in.
+            ok = value(&v);
+            if (ok && !std::filesystem::is_directory(v)) {
+                const std::filesystem::path path(v);
+                o->run.dir = path.has_parent_path() ? path.parent_path().string() : ".";
+                o->run.book_file = path.filename().string();
+            } else if (ok) {
+                o->run.dir = v;
+            }
+        } else if (a == "--stdin") {
+            ok = value(&v);
+            auto text = std::make_shared<std::string>();
+            if (ok && !read_file(v, text.get())) return usage_error("cannot read " + v);
+            o->run.stdin_text = std::move(text);
+        } else if (a == "--keys") ok = value(&o->run.keys);
         else if (a == "--keys-file") {
             ok = value(&v);
             if (ok && !read_file(v, &o->run.keys)) return usage_error("cannot read key file: " + v);

@@ -49,6 +49,13 @@ void burst_fixture() {
     }
 }
 
+// Shows the book it was handed: its folder, its file, standard input's text.
+void book_fixture() {
+    write_text("dir=" + files_folder());
+    write_text("file=" + book_file());
+    write_text(book_text() ? "text=" + *book_text() : "no text");
+}
+
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -69,7 +76,7 @@ HeadlessRun headless_run(std::vector<std::string> args) {
     args.insert(args.end(), {"--screen", screen, "--attrs", attrs});
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
-    headless::ProgramTable programs{{"echo", echo_fixture}, {"burst", burst_fixture}};
+    headless::ProgramTable programs{{"echo", echo_fixture}, {"burst", burst_fixture}, {"book", book_fixture}};
     HeadlessRun r{headless::run(static_cast<int>(argv.size()), argv.data(), programs), slurp(screen), slurp(attrs)};
     std::filesystem::remove_all(dir);
     return r;
@@ -109,6 +116,35 @@ TEST(Headless, BurstTypesAheadAndShotsAreTaken) {
     EXPECT_EQ(screen[1].substr(0, 3), "xy ");
     EXPECT_EQ(screen[26], "=== shot 2 at 250 ms");
     EXPECT_EQ(screen[28].substr(0, 2), "z ");
+}
+
+// --book names a folder or a file of one; --stdin hands a file's text.
+TEST(Headless, BookAndStandardInput) {
+    const std::string dir = ::testing::TempDir() + "headless_book_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir + "/sub");
+    std::ofstream(dir + "/in.txt") << "piped";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {{"--book", dir + "/sub/novel.txt"}, {"dir=" + dir + "/sub", "file=novel.txt", "no text"}},
+        {{"--book", dir + "/sub"}, {"dir=" + dir + "/sub", "file=", "no text"}},
+        {{"--book", "novel.txt"}, {"dir=.", "file=novel.txt", "no text"}},
+        {{"--stdin", dir + "/in.txt"}, {"dir=.", "file=", "text=piped"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"book"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        HeadlessRun r = headless_run(args);
+        EXPECT_EQ(r.status, 0);
+        const auto got = lines(r.screen);
+        ASSERT_GE(got.size(), 4u);
+        for (std::size_t k = 0; k < c.rows.size(); ++k)
+            EXPECT_EQ(got[k + 1].substr(0, got[k + 1].find_last_not_of(' ') + 1), c.rows[k]);
+    }
+    EXPECT_EQ(headless_run({"book", "--stdin", dir + "/none"}).status, 2);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Headless, BadUsageIsStatusTwo) {
