@@ -1,5 +1,6 @@
 #include "reader/config.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -36,13 +37,18 @@ void read_config_line(Bounded<N>& s) {
 
 // Chapter k's file name: its bytes for the look-up, then the same line
 // again, decoded, for the screen.
-// A BOOK.CFG of code page 437 names its files in the PC's 12 characters; a
+// A BOOK.CFG of code page 437 names its files in the PC's 12 characters (a
+// longer line's whole name is kept aside for a file of today, FILELONG); a
 // UTF-8 one, of today, in up to the host's 255.
 void read_file_name(int k) {
-    const std::size_t chars = INFILE.encoding() == con::TextEncoding::utf8 ? kLongName : kPCName;
+    const bool today = INFILE.encoding() == con::TextEncoding::utf8;
+    const std::size_t chars = today ? kLongName : kPCName;
     const std::uint64_t start = INFILE.tell();
-    FILEBYTES[k] = INFILE.read_line_bytes(chars);
+    std::string whole = INFILE.read_line_bytes(kLongName);
     check_config_read();
+    FILELONG[k] = today || whole.size() <= kPCName ? std::string() : whole;
+    if (!today) whole.resize(std::min(whole.size(), kPCName));
+    FILEBYTES[k] = std::move(whole);
     INFILE.seek(start);
     FILENAME[k].set_size(INFILE.read_line(FILENAME[k].buffer(), chars));
     check_config_read();
@@ -119,7 +125,10 @@ void LENGTHEN() {
 void CHECKFILE() {
     const auto& name = FILENAME[CC];
     const bool config = name == kConfigName;
-    if (INFILE.open(con::files_folder(), FILEBYTES[CC])) {
+    // The PC's name first; a longer name of today only where no file has
+    // the PC's, so a PC book opens exactly what it did.
+    if (INFILE.open(con::files_folder(), FILEBYTES[CC]) ||
+        (!FILELONG[CC].empty() && INFILE.open(con::files_folder(), FILELONG[CC]))) {
         if (!config) {
             FIRSTTIME = true;
             FIRSTINFO();

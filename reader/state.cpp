@@ -18,6 +18,7 @@ std::int16_t MC = 1;
 std::uint8_t PLACE = 3;
 Bounded<kLongName> FILENAME[kMaxChapters + 1];
 std::string FILEBYTES[kMaxChapters + 1];
+std::string FILELONG[kMaxChapters + 1];
 
 std::int16_t CC = 1;
 con::InFile INFILE;

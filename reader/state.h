@@ -47,6 +47,9 @@ extern Bounded<kLongName> FILENAME[kMaxChapters + 1];
 // The same names as BOOK.CFG holds them (a UTF-8 one's own bytes), by which
 // the files are looked up.
 extern std::string FILEBYTES[kMaxChapters + 1];
+// A code page 437 BOOK.CFG's name line longer than the PC's 12 characters,
+// whole (up to 255 bytes), tried where no file has the PC's 12; else empty.
+extern std::string FILELONG[kMaxChapters + 1];
 
 // ---- the file open (config.h) -----------------------------------------------
 extern std::int16_t CC;                // the FILENAME slot CHECKFILE opens

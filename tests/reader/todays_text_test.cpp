@@ -254,6 +254,34 @@ TEST(TodaysText, FileNamesAreLookedUpByTheirOwnBytes) {
     EXPECT_EQ(row(book::run(f, "Enter").last(), 1), "CANNOT READ FILE: ■.txt");
 }
 
+// A code page 437 (or plain ASCII) BOOK.CFG names a file by its first 12
+// characters, as on the PC; a longer name of today opens only where no file
+// has those 12, and a name found nowhere is shown as the PC showed it.
+TEST(TodaysText, ALongNameOfAPCBookOpensWhereThePCsNameFindsNoFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;   // the folder's files besides BOOK.CFG
+        std::string first_row;            // what Enter on the chapter shows
+    };
+    const std::string name = "chapter-one-of-the-book.txt";
+    const std::vector<Case> cases = {
+        {"only the long name's file", {name}, "the long name's file"},
+        {"the PC's twelve characters' file too", {name, "chapter-one-"}, "the PC's name's file"},
+        {"neither", {}, "CANNOT READ FILE: chapter-one-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        book::Folder f;
+        Config cfg;
+        cfg.chapters = {"The Chapter"};
+        cfg.files = {name};
+        f.write("BOOK.CFG", cfg.text());
+        for (const std::string& file : c.files)
+            f.write(file, file == name ? "the long name's file\n" : "the PC's name's file\n");
+        EXPECT_EQ(row(book::run(f, "Enter").last(), 1), c.first_row);
+    }
+}
+
 // A character cut by the file's own end is no UTF-8, wherever the end
 // falls; one cut by the first block's end in a longer file is whole.
 TEST(TodaysText, ACharacterCutByTheFilesEndIsNoUtf8) {
