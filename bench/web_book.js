@@ -1,11 +1,14 @@
 // vermo on a chapter of 10,000,000 lines (about 670 MB) chosen from the
 // disc in Debian's chromium (headless), beside the native build (the
 // headless runner, the same reader on this machine's files with waits
-// that cost nothing): End from the chapter's first page, and a search from
-// its top that finds nothing, so reads the whole chapter; and the time
+// that cost nothing) and beside the page's floor, one pass of the
+// browser's File.stream() over the same file on the same page (nothing
+// read from it, only its bytes counted): End from the chapter's first
+// page, and a search from its top that finds nothing, so reads the whole
+// chapter; and the time
 // from choosing a folder to the book's menu with a file of 6 GB beside the
 // book, against the same folder without it.  Run by
-// bench/web_book.sh; every figure as min and median of RUNS runs (default 3).
+// bench/web_book.sh; every figure as min and median of RUNS runs (default 5).
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -14,7 +17,7 @@ const path = require('node:path');
 const { chromium } = require(path.join(__dirname, '..', 'tests', 'web', 'node_modules', 'playwright-core'));
 
 const SITE = process.env.SITE_URL, HEADLESS = process.env.HEADLESS, DIR = process.env.BOOK_DIR;
-const RUNS = Number(process.env.RUNS || 3);
+const RUNS = Number(process.env.RUNS || 5);
 const LINES = 10000000;
 const MISSING = 'lanterns';
 
@@ -97,13 +100,31 @@ async function main() {
   }
 
   const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium' });
-  const pageEnd = [], pageSearch = [];
+  const pageEnd = [], pageSearch = [], floor = [];
   const shows = (page, screen) => page.waitForFunction((s) => pcPage.mirrorText() === s, screen,
                                                       { polling: 5, timeout: 600000 });
   for (let i = 0; i < RUNS; ++i) {
     const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
     await page.goto(SITE);
     await page.setInputFiles('#open-files', ['BOOK.CFG', 'LONG.TXT'].map((f) => path.join(DIR, f)));
+    // The floor: the chosen chapter's bytes through one stream, counted.
+    const input = await page.$('#floor-file') || await page.evaluateHandle(() => {
+      const i = document.createElement('input');
+      i.type = 'file';
+      i.id = 'floor-file';
+      i.hidden = true;
+      document.body.appendChild(i);
+      return i;
+    });
+    await input.setInputFiles(path.join(DIR, 'LONG.TXT'));
+    floor.push(await page.evaluate(async () => {
+      const t0 = performance.now();
+      const reader = document.getElementById('floor-file').files[0].stream().getReader();
+      let n = 0;
+      for (let r = await reader.read(); !r.done; r = await reader.read()) n += r.value.length;
+      if (n === 0) throw new Error('the floor read nothing');
+      return performance.now() - t0;
+    }));
     await page.waitForTimeout(1000);
     await page.keyboard.press('Enter');
     await shows(page, screens.open);
@@ -131,8 +152,10 @@ async function main() {
   await browser.close();
 
   const ratio = (a, b) => `${(median(a) / median(b)).toFixed(2)}x the native median (min ${(Math.min(...a) / Math.min(...b)).toFixed(2)}x)`;
-  console.log(`End:               native ${fmt(nativeEnd)}   page ${fmt(pageEnd)}   ${ratio(pageEnd, nativeEnd)}`);
-  console.log(`a failed search:   native ${fmt(nativeSearch)}   page ${fmt(pageSearch)}   ${ratio(pageSearch, nativeSearch)}`);
+  const over = (a) => `${(median(a) / median(floor)).toFixed(2)}x the floor's median (min ${(Math.min(...a) / Math.min(...floor)).toFixed(2)}x)`;
+  console.log(`the floor, one stream() pass: ${fmt(floor)}`);
+  console.log(`End:               native ${fmt(nativeEnd)}   page ${fmt(pageEnd)}   ${over(pageEnd)}, ${ratio(pageEnd, nativeEnd)}`);
+  console.log(`a failed search:   native ${fmt(nativeSearch)}   page ${fmt(pageSearch)}   ${over(pageSearch)}, ${ratio(pageSearch, nativeSearch)}`);
   console.log(`the menu, 6 GB beside the book: ${fmt(archiveOpen)}   without it ${fmt(plainOpen)}   ` +
               `${(median(archiveOpen) / median(plainOpen)).toFixed(2)}x (min ${(Math.min(...archiveOpen) / Math.min(...plainOpen)).toFixed(2)}x)`);
 }

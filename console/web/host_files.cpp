@@ -1,7 +1,8 @@
 // The files of the web page: the book the page holds (the sample book, or
-// a folder chosen from the disc) as the browser's File objects, read in
-// slices when the reader asks (web/book_files.js).  A read waits for the
-// browser as a key does (Asyncify), so no file is ever copied whole.
+// a folder chosen from the disc) as the browser's File objects, read as the
+// reader asks (web/book_files.js).  A read of bytes not yet at hand waits
+// for the browser as a key does (Asyncify), so no file is ever copied
+// whole.
 #include "console/files/host_files.h"
 
 #include <emscripten.h>
@@ -10,7 +11,8 @@
 #include <cstring>
 #include <string>
 
-// -1 when `name` is not a file of the book in `dir` or cannot be read.
+// -1 when `name` is not a file of the book in `dir` or cannot be read (as
+// one removed since it was chosen).
 EM_ASYNC_JS(int, page_file_open, (const char* dir, const char* name, int length), {
     return await Module.page.fileOpen(UTF8ToString(dir), UTF8ToString(name, length));
 });
@@ -23,16 +25,17 @@ EM_JS(int, page_file_entries, (const char* dir, char* out, int capacity), {
     return size;
 });
 EM_JS(int, page_folder_lists, (const char* dir), { return Module.page.folderLists(UTF8ToString(dir)) ? 1 : 0; });
-// The bytes read (0 at the end) from the slice the page read last, or -1
-// when it does not hold them: most reads, which need no wait.
+// The bytes read (0 at the end) from the pieces the page has at hand, or -1
+// when they do not hold them: most reads, which need no wait.
 EM_JS(double, page_file_kept, (int file, unsigned char* out, double size, double offset), {
     const bytes = Module.page.fileKept(file, size, offset);
     if (!bytes) return -1;
     HEAPU8.set(bytes, out);
     return bytes.length;
 });
-// The same after the page has read the slice there, which waits; -1 when
-// the browser could not read it.
+// The same after the page has read there, which waits.  A file that the
+// browser can no longer read ends where the reading stopped (0 from there
+// on), as a file cut short does on the other hosts.
 EM_ASYNC_JS(double, page_file_read, (int file, unsigned char* out, double size, double offset), {
     const bytes = await Module.page.fileRead(file, size, offset);
     if (!bytes) return -1;

@@ -80,9 +80,17 @@ void WebPlatform::tone_changed(unsigned hz, unsigned divisor) {
 
 void WebPlatform::update_page() {
     const bool phase = blink_shown_at(program_clock_.at(page_now()));
+    const TextScreen& s = screen();
+    const Painted now{s.generation(), s.border(),
+                      s.cursor_shown() ? s.abs_row() * (kCols + 1) + s.abs_col() : -1,
+                      painter_.blinking() > 0 ? phase : painted_.phase};
+    const bool repaint = page_take_repaint() != 0;
+    if (!repaint && now == painted_) return;
+    painted_ = now;
+    painted_.phase = phase;
     ops_.clear();
     rows_.clear();
-    if (page_take_repaint()) painter_.invalidate();
+    if (repaint) painter_.invalidate();
     painter_.paint(screen(), phase, ops_, rows_);
     if (!ops_.empty()) page_draw(ops_.data(), static_cast<int>(ops_.size()));
     for (int row : rows_) page_mirror(row, ScreenPainter::row_text(screen(), row).c_str());

@@ -63,6 +63,17 @@ private:
     Time last_yield_ = 0;            // when the browser last had its turn
     Time last_drive_ = 0;            // when the player's ticks last ran
     PollPacing pacing_;
+    // What the last paint drew: the screen's generation, its border, the
+    // cursor's place (-1 hidden) and the blink's phase.  A look at an
+    // unchanged screen (a long search looks for keys every few hundred
+    // lines) paints nothing and costs nothing.
+    struct Painted {
+        std::uint64_t generation = ~std::uint64_t{0};
+        int border = -1, cursor = -1;
+        bool phase = true;
+        bool operator==(const Painted&) const = default;
+    };
+    Painted painted_;
     std::string job_;                // the print job, as the download's text
 };
 
