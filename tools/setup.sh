@@ -12,7 +12,10 @@
 # Packages are installed without what they only recommend (hundreds more,
 # a desktop's services among them): what the tests need is named here.
 # zlib and expat read the reader's EPUBs.
-RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev zlib1g-dev libexpat1-dev"
+# utf8proc (normalisation, widths, case folding) and fribidi (right-to-left
+# order) show UTF-8 books in every script.
+RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev zlib1g-dev libexpat1-dev
+    libutf8proc-dev libfribidi-dev"
 PACKAGE_PACKAGES="dpkg-dev file"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev
     $PACKAGE_PACKAGES lintian desktop-file-utils libvterm-dev devscripts man-db"

@@ -48,6 +48,10 @@ public:
     // failed (UTF-8, one line).  No job open: "".
     virtual std::string printer_end_job() { return {}; }
 
+    // The host draws a cell's character beyond code page 437
+    // (TextScreen::text_of) rather than its PC byte.
+    virtual bool draws_unicode() { return false; }
+
     // Ends the run with this exit code; the speaker is already silent.
     [[noreturn]] virtual void finish(int code) = 0;
 };

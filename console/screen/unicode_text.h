@@ -1,0 +1,67 @@
+#pragma once
+// Text beyond code page 437: the Unicode rules the reader lays a UTF-8
+// book out by when the screen shows every script (text_cells_shown()).
+//   - Text is normalised to NFC, so a decomposed accent is one letter.
+//   - A character takes its display width in cells: two for a wide one
+//     (East Asian Width W or F: Chinese, Japanese, Korean, most emoji),
+//     none for a combining mark (it stays with the character before it), a
+//     zero-width character or a control character other than C0's (whose
+//     PC glyphs the code page has), one for every other.
+//   - Right-to-left text (Hebrew, Arabic) is shown in display order by the
+//     Unicode bidirectional algorithm, a row at a time, its lines wrapped
+//     in logical order.
+// The Unicode data come from utf8proc and fribidi.  A build without them
+// (UNICODE_TEXT undefined) has unicode_available() false and keeps the code
+// page 437 rules of console/screen/utf8_text.h everywhere.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace con {
+
+// Built with the Unicode libraries.
+bool unicode_available();
+
+// Whether UTF-8 text is shown as Unicode cells: the libraries are there,
+// the host draws such cells (Platform::draws_unicode), and the reader has
+// not asked for the PC's look (VERMO_PC_LOOK).  Decided once at start-up.
+bool text_cells_shown();
+void set_text_cells_shown(bool shown);
+
+// The environment variable that keeps the code page 437 rules for UTF-8
+// books: set and not empty (and not "0").
+inline constexpr const char* kPcLookVariable = "VERMO_PC_LOOK";
+bool pc_look_requested();
+
+// Columns a character takes: 0, 1 or 2, as above.
+int char_width(char32_t c);
+// Every character below U+0800 whose width is one, as a bit table for the
+// fast paths of two-byte text (Latin, Greek, Cyrillic, Hebrew, Arabic).
+bool one_column_below_800(char32_t c);
+
+// NFC of UTF-8 text; bytes that are not valid UTF-8 are left as they are
+// (the text around them is normalised).
+std::string nfc(std::string_view utf8);
+
+// Text as the search compares it: NFC, case folded (Unicode's full case
+// folding) and, with strip_marks, its combining marks removed.
+std::string search_fold(std::string_view utf8, bool strip_marks);
+// The text holds a combining mark once decomposed (é, č, ё do).
+bool has_marks(std::string_view utf8);
+
+// The cells of a row of UTF-8 text, in display order: each one character
+// with the marks that follow it, its width (1 or 2) and its code page 437
+// byte (the glyph, stand-in, base letter or ■ of utf8_text.h).  Text is
+// normalised first; zero-width characters make no cell; a right-to-left
+// row is reordered.
+struct TextCell {
+    std::string text;      // UTF-8
+    std::uint8_t fallback;
+    std::uint8_t width;
+    bool own_glyph;        // the code page has this character itself
+};
+void row_cells(std::string_view utf8, std::vector<TextCell>& out);
+
+}  // namespace con
