@@ -85,9 +85,18 @@ void status_line(int fg, std::string_view text) {
 // written.
 int write_cells(const std::string& text) {
     static std::vector<con::TextCell> cells;
-    con::row_cells(text, cells);
+    const bool right_to_left = con::row_cells(text, cells);
     std::string run;   // code page 437 bytes not yet written
     int column = 0;
+    if (right_to_left) {
+        // A right-to-left paragraph stands against the right margin.
+        int columns = 0;
+        for (const con::TextCell& c : cells) columns += c.fallback == '\t' && c.own_glyph ? 1 : c.width;
+        if (columns < static_cast<int>(kRowWidth)) {
+            column = static_cast<int>(kRowWidth) - columns;
+            run.assign(static_cast<std::size_t>(column), ' ');
+        }
+    }
     for (const con::TextCell& c : cells) {
         if (c.fallback == '\t' && c.own_glyph) {
             const int next = std::min<int>((column / 8 + 1) * 8, kRowWidth);

@@ -1,5 +1,6 @@
 #include "console/screen/unicode_text.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdlib>
@@ -150,49 +151,57 @@ bool has_marks(std::string_view utf8) {
 
 namespace {
 
-bool right_to_left(char32_t c) {
-    const FriBidiCharType t = fribidi_get_bidi_type(static_cast<FriBidiChar>(c));
-    return FRIBIDI_IS_RTL(t);
-}
 
 // The cells in display order by the bidirectional algorithm, the row
 // taken as a paragraph of its own whose direction its first strong
-// character sets.  Marks travel with their base cells.
-void reorder(std::vector<TextCell>& cells, const std::vector<char32_t>& bases) {
+// character sets; Arabic letters in their joined forms, brackets in
+// right-to-left text mirrored.  Marks travel with their base cells.  True
+// when the paragraph runs right to left.
+bool reorder(std::vector<TextCell>& cells, const std::vector<char32_t>& bases) {
     const auto n = static_cast<FriBidiStrIndex>(cells.size());
     std::vector<FriBidiChar> text(bases.begin(), bases.end());
     std::vector<FriBidiCharType> types(cells.size());
     std::vector<FriBidiBracketType> brackets(cells.size());
     std::vector<FriBidiLevel> levels(cells.size());
+    std::vector<FriBidiJoiningType> joining(cells.size());
     fribidi_get_bidi_types(text.data(), n, types.data());
     fribidi_get_bracket_types(text.data(), n, types.data(), brackets.data());
     FriBidiParType dir = FRIBIDI_PAR_ON;
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &dir, levels.data()) == 0) return;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &dir, levels.data()) == 0) return false;
+    fribidi_get_joining_types(text.data(), n, joining.data());
+    fribidi_join_arabic(types.data(), n, levels.data(), joining.data());
+    fribidi_shape(FRIBIDI_FLAG_SHAPE_MIRRORING | FRIBIDI_FLAG_SHAPE_ARAB_PRES, levels.data(), n, joining.data(),
+                  text.data());
     std::vector<FriBidiStrIndex> map(cells.size());
     for (FriBidiStrIndex i = 0; i < n; ++i) map[static_cast<std::size_t>(i)] = i;
     if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, types.data(), n, 0, dir, levels.data(), nullptr, map.data()) == 0)
-        return;
+        return false;
     std::vector<TextCell> shown;
     shown.reserve(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        TextCell c = std::move(cells[static_cast<std::size_t>(map[i])]);
-        // A mirrored character (a bracket) in right-to-left text.
-        FriBidiChar mirror;
-        if ((levels[static_cast<std::size_t>(map[i])] & 1) &&
-            fribidi_get_mirror_char(bases[static_cast<std::size_t>(map[i])], &mirror) && c.text.size() <= 4) {
-            c.text.clear();
-            append_utf8(c.text, mirror);
-            const int own = unicode_to_cp437(mirror);
-            c.fallback = own >= 0 ? static_cast<std::uint8_t>(own) : c.fallback;
+        const auto k = static_cast<std::size_t>(map[i]);
+        TextCell c = std::move(cells[k]);
+        if (text[k] != bases[k] && !c.text.empty()) {
+            // The shaped or mirrored form, with the marks that follow its
+            // base.
+            std::string base;
+            append_utf8(base, bases[k]);
+            std::string form;
+            append_utf8(form, text[k]);
+            c.text = form + c.text.substr(std::min(base.size(), c.text.size()));
+            const int own = unicode_to_cp437(text[k]);
+            if (own >= 0) c.fallback = static_cast<std::uint8_t>(own);
+            c.own_glyph = own >= 0 && c.text.size() == form.size() && text[k] >= 0x20;
         }
         shown.push_back(std::move(c));
     }
     cells = std::move(shown);
+    return FRIBIDI_IS_RTL(dir);
 }
 
 }  // namespace
 
-void row_cells(std::string_view utf8, std::vector<TextCell>& out) {
+bool row_cells(std::string_view utf8, std::vector<TextCell>& out) {
     out.clear();
     const std::string text = nfc(utf8);
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -227,9 +236,9 @@ void row_cells(std::string_view utf8, std::vector<TextCell>& out) {
         if (c < 0x20) cell = {std::string(bytes), static_cast<std::uint8_t>(c), 1, true};
         out.push_back(std::move(cell));
         bases.push_back(c);
-        if (!rtl && c >= 0x590 && right_to_left(c)) rtl = true;
+        if (!rtl && c >= 0x590 && FRIBIDI_IS_RTL(fribidi_get_bidi_type(static_cast<FriBidiChar>(c)))) rtl = true;
     }
-    if (rtl) reorder(out, bases);
+    return rtl && reorder(out, bases);
 }
 
 #else
@@ -240,7 +249,10 @@ bool one_column_below_800(char32_t c) { return c < 0x800 && char_width(c) == 1; 
 std::string nfc(std::string_view utf8) { return std::string(utf8); }
 std::string search_fold(std::string_view utf8, bool) { return std::string(utf8); }
 bool has_marks(std::string_view) { return false; }
-void row_cells(std::string_view, std::vector<TextCell>& out) { out.clear(); }
+bool row_cells(std::string_view, std::vector<TextCell>& out) {
+    out.clear();
+    return false;
+}
 
 #endif
 

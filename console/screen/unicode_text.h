@@ -54,14 +54,16 @@ bool has_marks(std::string_view utf8);
 // The cells of a row of UTF-8 text, in display order: each one character
 // with the marks that follow it, its width (1 or 2) and its code page 437
 // byte (the glyph, stand-in, base letter or ■ of utf8_text.h).  Text is
-// normalised first; zero-width characters make no cell; a right-to-left
-// row is reordered.
+// normalised first; zero-width characters make no cell; a row with
+// right-to-left text is reordered, its Arabic letters in their joined
+// (presentation) forms.  True when the row is a right-to-left paragraph
+// (its first strong character is one), which the reader aligns right.
 struct TextCell {
     std::string text;      // UTF-8
     std::uint8_t fallback;
     std::uint8_t width;
     bool own_glyph;        // the code page has this character itself
 };
-void row_cells(std::string_view utf8, std::vector<TextCell>& out);
+bool row_cells(std::string_view utf8, std::vector<TextCell>& out);
 
 }  // namespace con
