@@ -67,6 +67,7 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     }
     choose_locale();
     make_glyphs();
+    draws_text_ = terminal_draws_text(std::getenv("TERM"));
     decoder_.set_esc_wait(KeyDecoder::esc_wait_for(std::getenv("ESCDELAY")));
     epoch_ = 0;
     epoch_ = now();
