@@ -216,6 +216,11 @@ namespace {
 bool g_job_refused = false;   // a write of the current job failed
 }
 
+bool printer_write_utf8(std::string_view utf8) {
+    if (!platform().printer_write_utf8(utf8)) g_job_refused = true;
+    return !g_job_refused;
+}
+
 bool printer_write(std::string_view bytes) {
     if (!platform().printer_write(bytes)) g_job_refused = true;
     return !g_job_refused;

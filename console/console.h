@@ -62,6 +62,7 @@ void delay_ms(long ms);
 // the last one begins; ending it hands the whole job to the printer.
 bool printer_open();                          // at start-up; false: no printer here
 bool printer_write(std::string_view bytes);   // false once the job has failed
+bool printer_write_utf8(std::string_view utf8);   // text in UTF-8 (Platform::printer_write_utf8)
 // "" when the printer took the job, else what failed: one line of CP437 text.
 std::string printer_end_job();
 

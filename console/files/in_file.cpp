@@ -289,6 +289,7 @@ std::uint64_t InFile::skip_rows(std::uint64_t n) {
 std::size_t InFile::read_line(char* out, std::size_t max) {
     if (in_rows()) return read_row(out, max);
     row_goes_on_ = false;
+    row_text_.clear();
     return read_whole_line(out, max);
 }
 

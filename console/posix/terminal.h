@@ -36,6 +36,7 @@ public:
     void set_directory(std::string folder) { directory_ = std::move(folder); }
     bool printer_open() override;
     bool printer_write(std::string_view bytes) override;
+    bool printer_write_utf8(std::string_view utf8) override { return printer_.write_utf8(utf8); }
     std::string printer_end_job() override;
     [[noreturn]] void finish(int code) override;
     // Puts the terminal back, stops the audio and hands over print jobs;

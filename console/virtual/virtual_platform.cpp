@@ -125,6 +125,8 @@ public:
     std::string directory() override { return options_.dir; }
     bool draws_unicode() override { return true; }
     bool printer_open() override { return true; }
+    // The printer's record holds the PC's bytes, and UTF-8 as it came.
+    bool printer_write_utf8(std::string_view utf8) override { return printer_write(utf8); }
     bool printer_write(std::string_view bytes) override {
         result_.printer.append(bytes);
         in_job_ = true;

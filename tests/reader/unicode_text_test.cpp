@@ -211,3 +211,18 @@ TEST(UnicodeText, TheQuestionTakesAnyScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// The printer gets a UTF-8 chapter's own characters, normalised, in rows
+// of 70 columns; a row of ASCII as before.
+TEST(UnicodeText, PrintingKeepsTheCharacters) {
+    book::Folder f;
+    book::one_chapter(f, "plain\nPr\u030ci\u0301lis\u030c ж\t|\n" + repeat(kHan, 36) + "\n");
+    const con::VirtualResult r = book::run(f, "Enter \"p\" \"y\" shot");
+    // The tab goes to column 16 as on the screen.
+    EXPECT_EQ(r.printer, "plain\r\nPříliš ж" + std::string(8, ' ') + "|\r\n" + repeat(kHan, 35) + "\r\n" + kHan + "\r\n");
+    EXPECT_EQ(r.print_jobs, 1);
+}
+
+}  // namespace
