@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "console/console.h"
 #include "console/posix/start_failure.h"
@@ -35,6 +36,9 @@ namespace {
 
 // The platform that has the terminal, for an exit that bypasses finish().
 TerminalPlatform* g_active = nullptr;
+
+// More than ncurses' table of capability names takes (some 500 names).
+constexpr std::size_t kNameTableRoom = 64 * 1024;
 
 // The terminal says it takes 24-bit colour: COLORTERM, as the terminal sets
 // it, or the terminfo flags RGB (ncurses) and Tc (tmux).
@@ -89,6 +93,11 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
             return false;
         }
     }
+    // The first look-up of a capability by its name makes ncurses build its
+    // table of the names, an allocation it does not check: a start under a
+    // memory limit that would fail there fails here, told as out of memory.
+    if (void* room = std::malloc(kNameTableRoom)) std::free(room);
+    else throw std::bad_alloc();
     started_ = true;
     g_active = this;
     // Whatever calls exit(), the terminal is put back and the audio thread
