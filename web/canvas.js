@@ -174,7 +174,7 @@ function paintOps(ctx, ops, scale, texts = []) {
         text(String.fromCodePoint(c), 1, colour, b);
         break;
       case 5:   // a character beyond it, over its cells
-        text(texts[c] || '', e, colour, b);
+        text(texts[c] || '', d, colour, b);
         break;
       case 4: {   // a box line, its square ends half its width past its points
         ctx.fillStyle = hex(colour);

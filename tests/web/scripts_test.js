@@ -45,6 +45,24 @@ async function expectCanvas(page, screen, what) {
   assert.fail(`${what}: the canvas's row ${row + 1} differs\n  canvas:   ${JSON.stringify(g[row])}\n  headless: ${JSON.stringify(w[row])}`);
 }
 
+// How many device pixel rows of the cell at (row, col), 0-based, hold ink
+// darker than the viewer's grey, and the cell's height.
+const inkHeight = (page, row, col) => page.evaluate(([r, c]) => {
+  const canvas = document.getElementById('screen');
+  const s = canvas.width / 736;   // the field's 80 x 25 cells of 9 x 16 and its border of 8
+  const x = Math.round((8 + c * 9) * s), y = Math.round((8 + r * 16) * s);
+  const w = Math.round((8 + (c + 1) * 9) * s) - x, h = Math.round((8 + (r + 1) * 16) * s) - y;
+  const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
+  let top = h, bottom = -1;
+  for (let i = 0; i < w * h; ++i) {
+    if (data[4 * i] < 0x55) {
+      top = Math.min(top, Math.floor(i / w));
+      bottom = Math.max(bottom, Math.floor(i / w));
+    }
+  }
+  return [bottom - top + 1, h];
+}, [row, col]);
+
 test('a Russian and a Chinese chapter: each cell\'s character on the canvas and in the text mirror', async () => {
   for (const [what, keys, sample] of [['the Russian chapter', ['Enter'], 'Рыбаки чинили сети'],
                                       ['the Chinese chapter', ['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'], '渔夫们']]) {
@@ -56,6 +74,12 @@ test('a Russian and a Chinese chapter: each cell\'s character on the canvas and 
     await type(page, keys);
     await expectScreen(page, screen, what);
     await expectCanvas(page, screen, what);
+    if (what === 'the Russian chapter') {
+      // The canvas's own font has Cyrillic: its letters at the size of the
+      // code page's (У of "Утром" as tall as a capital).
+      const [ink, cell] = await inkHeight(page, 2, 0);
+      assert.ok(ink >= cell / 2, `У is ${ink} device pixels tall in a cell of ${cell}`);
+    }
     await page.close();
   }
 });

@@ -349,8 +349,11 @@ TEST(ScreenPainter, CharactersBeyondTheCodePageAsTextAWideOneOverBothItsCells) {
     };
     const std::size_t wide = text_op(2);
     ASSERT_LT(wide, painted.ops.size());
-    EXPECT_EQ(painted.ops[wide + 4], 2.0f);   // the texts number and its cells
-    EXPECT_EQ(painted.ops[wide + 2], kFieldMargin + 3 * kCellWidth);   // the middle of columns 3 and 4
+    // The text's number, its cells, and the middle of columns 3 and 4.
+    EXPECT_EQ(painted.ops[wide + 4], 2.0f);
+    EXPECT_EQ(painted.ops[wide + 5], 2.0f);
+    EXPECT_EQ(painted.ops[wide + 2], kFieldMargin + 3 * kCellWidth);
+    EXPECT_EQ(painted.ops[text_op(1) + 4], 1.0f);
     EXPECT_EQ(painted.ops[text_op(1) + 5], 1.0f);
     EXPECT_EQ(painted.rows, std::vector<int>{2});
     EXPECT_EQ(ScreenPainter::row_text(s, 2, 1, 5), "\u0416\u0430\u0301\u4e2d ");
