@@ -362,9 +362,12 @@ Row utf8_cell_row(const unsigned char* p, const unsigned char* end, std::size_t 
             ++q;
             continue;
         }
+        // A row may also break before and after a wide character, as text
+        // without blanks (Chinese, Japanese) does.
+        if (w == 2 && q > p) brk = q;
         column += w;
         q += len;
-        if (is_blank(b)) brk = q;
+        if (is_blank(b) || w == 2) brk = q;
     }
     return {static_cast<std::size_t>(q - p), !breaking};
 }

@@ -75,7 +75,9 @@ Row utf8_row(const unsigned char* p, const unsigned char* end, std::size_t width
 // (console/screen/unicode_text.h): the same rules, with each character
 // taking its columns (a wide one two, a mark or zero-width character none,
 // so a mark stays on its base's row; a wide character that would cross the
-// row's end begins the next row).
+// row's end begins the next row), and a row may break before or after a
+// wide character as well as after a blank, since Chinese and Japanese are
+// written without blanks.
 Row utf8_cell_row(const unsigned char* p, const unsigned char* end, std::size_t width);
 // The n bytes at p are characters of one column each (ASCII, and below
 // U+0800 those that are not marks), and the character after them, when
