@@ -313,6 +313,12 @@ bool one_column_row(const unsigned char* p, std::size_t n, const unsigned char* 
     *high = false;
     const unsigned char* const stop = p + n < end ? p + n + 1 : end;   // with the character after them
     for (const unsigned char* q = p; q < stop;) {
+        // ASCII eight bytes at a time.
+        std::uint64_t word;
+        if (stop - q >= 8 && (std::memcpy(&word, q, 8), (word & 0x8080808080808080ull) == 0)) {
+            q += 8;
+            continue;
+        }
         const unsigned char b = *q;
         if (b < 0x80) {
             ++q;
@@ -321,8 +327,8 @@ bool one_column_row(const unsigned char* p, std::size_t n, const unsigned char* 
         if (q < p + n) *high = true;
         char32_t c;
         const int len = sequence_at(q, end, &c);
-        if (len == 2 && one_column_below_800(c)) {
-            q += 2;
+        if ((len == 2 || len == 3) && one_column_bmp(c)) {
+            q += len;
             continue;
         }
         if (len == kInvalid) {   // the PC's byte: one column
