@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
     if (scripts) {
         const std::string dir = make_scripts_book(3000);
         if (dir.empty()) return 1;
-        scripts_moves(dir, 1, "scripts.txt", "the sample book's chapter in four scripts (47 rows)", std::min(downs, 20), 0);
+        scripts_moves(dir, 1, "scripts.txt", "the sample book's chapter in four scripts (42 rows)", std::min(downs, 15), 0);
         scripts_moves(dir, 2, "russian.txt", "a generated Russian chapter", downs, pgdns);
         fs::remove_all(dir);
         return 0;

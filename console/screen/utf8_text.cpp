@@ -325,6 +325,11 @@ bool one_column_row(const unsigned char* p, std::size_t n, const unsigned char* 
             continue;
         }
         if (q < p + n) *high = true;
+        // Latin letters from U+00C0 to U+02FF are all of one column.
+        if (b >= 0xc3 && b <= 0xcb && end - q >= 2 && (q[1] & 0xc0) == 0x80) {
+            q += 2;
+            continue;
+        }
         char32_t c;
         const int len = sequence_at(q, end, &c);
         if ((len == 2 || len == 3) && one_column_bmp(c)) {
