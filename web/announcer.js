@@ -4,9 +4,13 @@
 // settled after a key or a change: the marked entry a menu's bar has moved
 // to and the rows whose text is new (a scroll's new lines, the status
 // line, a search's result, a new page).  A screen that goes on changing
-// for MOVING_MS (autoscroll, a demonstration) is announced once as
-// moving, and when it stops with its last new lines; blinking is never
-// announced, and announcements come at most every GAP_MS.
+// by itself (autoscroll, a demonstration, a song's marker) is announced
+// once as moving, and when it stops with its last new lines: one that
+// changes for MOVING_MS on end, or one that changes twice by itself (with
+// no key between), each time within STOPPED_MS of the last change (so a
+// line every STOPPED_MS or less is a movement, a slower one is read line
+// by line, and a prompt that follows a page's sound is told).  Blinking is never announced, and announcements come at most
+// every GAP_MS.
 'use strict';
 
 const SETTLE_MS = 250;    // a screen this long unchanged has settled
@@ -37,8 +41,11 @@ class Announcer {
     this.mirror.textContent = '';
     for (let r = 0; r < 25; ++r) this.mirror.appendChild(document.createElement('div'));
     this.rows.fill('');
-    this.state = 'idle';     // 'changing' since a change or a key, 'moving' by itself
+    // 'changing' since a change or a key, 'following' what was told by
+    // itself, 'moving' by itself
+    this.state = 'idle';
     this.lastSaid = 0;
+    this.lastChange = 0;     // when a row or a mark last changed
     this.key();
   }
 
@@ -60,10 +67,16 @@ class Announcer {
   }
 
   // The user gave the program a key: what it changes from now is told.
+  // A movement's stop tells what is new since it began.
   key() {
-    if (this.state !== 'moving') this.state = 'idle';
+    this.toldChange = -Infinity;   // the last change of what was told since the last key
+    if (this.state === 'moving') {
+      this.wait(STOPPED_MS);
+      return;
+    }
+    this.state = 'idle';
     this.snapshot();
-    this.wait(this.state === 'moving' ? STOPPED_MS : SETTLE_MS);
+    this.wait(SETTLE_MS);
   }
 
   snapshot() {
@@ -73,18 +86,25 @@ class Announcer {
   }
 
   // A change on a quiet screen starts what is announced when it settles.
+  // One that follows what was told within STOPPED_MS, with no key between,
+  // may be the start of a movement: it is told once nothing has followed
+  // it for STOPPED_MS, and is a movement when another change follows.
   begin() {
     if (this.state !== 'idle') return;
-    this.state = 'changing';
+    const following = performance.now() - this.toldChange < STOPPED_MS;
     this.snapshot();
+    this.state = following ? 'following' : 'changing';
+    if (following) this.lastChange = performance.now();
   }
 
   changed() {
-    if (this.state === 'changing' && performance.now() - this.since > MOVING_MS) {
+    const now = performance.now(), again = now - this.lastChange > SETTLE_MS;
+    this.lastChange = now;
+    if ((this.state === 'following' && again) || (this.state !== 'moving' && now - this.since > MOVING_MS)) {
       this.state = 'moving';
       this.say(MOVING_TEXT);
     }
-    this.wait(this.state === 'moving' ? STOPPED_MS : SETTLE_MS);
+    this.wait(this.state === 'changing' ? SETTLE_MS : STOPPED_MS);
   }
 
   wait(ms) {
@@ -96,13 +116,15 @@ class Announcer {
   // the key), the last MAX_LINES of it after a movement.
   settled() {
     const was = new Set(this.before.map(spoken));
-    let lines = this.rows.map(spoken).filter((line, i) => line && spoken(this.before[i]) !== line && !was.has(line));
+    const lines = this.rows.map(spoken).filter((line, i) => line && spoken(this.before[i]) !== line && !was.has(line));
     const stopped = this.state === 'moving';
-    if (stopped) lines = lines.slice(-MAX_LINES);
-    const text = [...new Set([...this.marks, ...lines])].filter(Boolean).join('. ');
+    let told = [...new Set([...this.marks, ...lines])].filter(Boolean);
+    if (stopped) told = told.slice(-MAX_LINES);
+    const text = told.join('. ');
     this.state = 'idle';
     this.marks = [];
     this.before = this.rows.slice();
+    if (!stopped && text) this.toldChange = this.lastChange;
     if (stopped) this.say(text ? 'Stopped. ' + text : 'Stopped');
     else if (text) this.say(text);
   }

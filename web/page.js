@@ -46,7 +46,7 @@ function fit() {
                         (box.height || window.innerHeight * 0.8) * dpr / CANVAS_H);
   const whole = Math.floor(room);
   const s = whole >= 1 && whole >= room * 0.75 ? whole : room;
-  if (s === scale && canvas.width === Math.round(CANVAS_W * s)) return;
+  if (s === scale && canvas.width === Math.round(CANVAS_W * s)) return place();
   scale = s;
   // What the canvas shows, kept across the resize (which blanks it) until
   // the program paints it again; an ended program's last screen for good.
@@ -60,11 +60,28 @@ function fit() {
   ctx.drawImage(kept, 0, 0, canvas.width, canvas.height);
   canvas.style.width = canvas.width / dpr + 'px';
   canvas.style.height = canvas.height / dpr + 'px';
+  place();
   if (run) {
     run.repaint = true;   // a resized canvas is blank: the program paints it whole
     run.wake();
   }
 }
+
+// The canvas's edges on whole device pixels: the browser shows its box on
+// the device pixels its edges round to, so that a box that begins between
+// two (the field centres it, at a fractional device pixel ratio) would have
+// one device pixel more or fewer than the canvas and be stretched to it,
+// a cell's colour spilling into its neighbour's.  Moved by the fraction.
+function place() {
+  const dpr = window.devicePixelRatio || 1;
+  canvas.style.left = canvas.style.top = '0px';
+  const box = canvas.getBoundingClientRect();
+  canvas.style.left = (Math.round(box.left * dpr) - box.left * dpr) / dpr + 'px';
+  canvas.style.top = (Math.round(box.top * dpr) - box.top * dpr) / dpr + 'px';
+}
+// The field changes its size with the window, the touch keys and the
+// screen's text shown while it has the focus.
+if (window.ResizeObserver) new ResizeObserver(() => place()).observe(field);
 
 // The screen's text for screen readers (web/announcer.js).
 const announcer = new Announcer($('mirror'), $('announce'),
@@ -196,6 +213,7 @@ function start(name, book = null) {
   $('start').hidden = true;
   $('run').hidden = false;
   $('again').hidden = true;
+  $('run').dataset.program = name;
   document.title = name;
   announcer.reset();
   fit();

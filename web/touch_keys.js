@@ -1,5 +1,5 @@
 // The PC's keys for a touch screen, which has no Esc, F1 or PgDn: a row of
-// them under the screen, shown where the primary pointer is coarse (a
+// them under the screen (with vermo's colour keys F5-F10 on its page), shown where the primary pointer is coarse (a
 // finger) and by the Keys button anywhere; a key that brings up the
 // device's own keyboard for letters, digits and a name; and on vermo's
 // page a swipe up or down as Down or Up.  Every key goes through the
@@ -26,13 +26,37 @@ $('keys-shown').addEventListener('click', () => {
 coarse.addEventListener('change', showTouchKeys);
 
 // A tap keeps the focus where it was (the screen, or the device's
-// keyboard), so the keys never hide that keyboard.
-touchKeys.addEventListener('pointerdown', (e) => { if (e.target.closest('button')) e.preventDefault(); });
+// keyboard), so the keys never hide that keyboard.  A finger's tap is
+// taken when it lifts on the key it went down on, not at its click, which
+// the browser leaves out for a tap that comes soon after a swipe; a mouse's
+// click and a keyboard's Enter on a key come as clicks.
+function press(button) {
+  if (button === $('type-key')) typeIn.focus();
+  else giveKey(button.dataset.key, 0);
+}
+let touched = null;   // the key a finger went down on
+let tapped = null;    // { button, at } of the last tap taken, whose click may follow
+touchKeys.addEventListener('pointerdown', (e) => {
+  const button = e.target.closest('button');
+  if (button) e.preventDefault();
+  touched = e.pointerType !== 'mouse' ? button : null;
+});
+touchKeys.addEventListener('pointerup', (e) => {
+  const button = touched;
+  touched = null;
+  if (!button) return;
+  const under = document.elementFromPoint(e.clientX, e.clientY);
+  if (!under || under.closest('button') !== button) return;
+  tapped = { button, at: performance.now() };
+  press(button);
+});
+touchKeys.addEventListener('pointercancel', () => { touched = null; });
 touchKeys.addEventListener('click', (e) => {
   const button = e.target.closest('button');
   if (!button) return;
-  if (button === $('type-key')) typeIn.focus();
-  else giveKey(button.dataset.key, 0);
+  const taken = tapped && tapped.button === button && performance.now() - tapped.at < 1000;
+  tapped = null;
+  if (!taken) press(button);
 });
 
 // The device's keyboard types into a field kept empty: each character is

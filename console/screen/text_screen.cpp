@@ -7,6 +7,12 @@ namespace con {
 
 TextScreen::TextScreen() { cells_.fill(Cell{' ', 0x07}); }
 
+void TextScreen::store(int row, int col, Cell c) {
+    const auto i = static_cast<std::size_t>((row - 1) * kCols + (col - 1));
+    if (c.ch == cells_[i].ch && c.text == cells_[i].text && c.attr != cells_[i].attr) ++recolours_[i];
+    cells_[i] = c;
+}
+
 void TextScreen::set_colours(int fg, int bg, int border) {
     fg &= 31;
     bg &= 15;
@@ -30,12 +36,12 @@ void TextScreen::move_cursor(int row, int col) {
 
 void TextScreen::fill(int top, int bottom, int left, int right) {
     for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c) cell(r, c) = Cell{' ', attr_};
+        for (int c = left; c <= right; ++c) store(r, c, Cell{' ', attr_});
 }
 
 void TextScreen::scroll_up(int top, int bottom, int left, int right) {
     for (int r = top; r < bottom; ++r)
-        for (int c = left; c <= right; ++c) cell(r, c) = cell(r + 1, c);
+        for (int c = left; c <= right; ++c) store(r, c, at(r + 1, c));
     fill(bottom, bottom, left, right);
 }
 
@@ -60,7 +66,7 @@ void TextScreen::line_feed() {
 
 void TextScreen::put(std::uint8_t ch, std::uint16_t text) {
     if (window_mode_) {
-        cell(row_, col_) = Cell{ch, attr_, text};
+        store(row_, col_, Cell{ch, attr_, text});
         if (++col_ > right_) {
             col_ = left_;
             line_feed();
@@ -71,7 +77,7 @@ void TextScreen::put(std::uint8_t ch, std::uint16_t text) {
         col_ = 1;
         line_feed();
     }
-    cell(row_, col_) = Cell{ch, attr_, text};
+    store(row_, col_, Cell{ch, attr_, text});
     ++col_;
 }
 
@@ -156,7 +162,7 @@ void TextScreen::erase_back() {
     } else {
         return;
     }
-    cell(row_, col_) = Cell{' ', attr_};
+    store(row_, col_, Cell{' ', attr_});
     ++generation_;
 }
 

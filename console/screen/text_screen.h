@@ -79,6 +79,10 @@ public:
     int abs_col() const { return col_; }
     // Counts every change of a cell; the terminal redraws only when it moved.
     std::uint64_t generation() const { return generation_; }
+    // Per cell (0-1999), the writes that changed its colours and kept its
+    // character, counted round at 65536: a highlight wiped and drawn again
+    // in the same place between two looks at the screen has moved the count.
+    std::uint16_t recolours(int index) const { return recolours_[static_cast<std::size_t>(index)]; }
 
     // The text of a cell (UTF-8): the one character of a cell that holds
     // one, "" for a plain cell and for the trail of a wide one.
@@ -99,9 +103,10 @@ private:
     void line_feed();
     void scroll_up(int top, int bottom, int left, int right);
     void fill(int top, int bottom, int left, int right);
-    Cell& cell(int row, int col) { return cells_[(row - 1) * kCols + (col - 1)]; }
+    void store(int row, int col, Cell c);
 
     CellGrid cells_{};
+    std::array<std::uint16_t, kRows * kCols> recolours_{};
     std::uint8_t attr_ = 0x07;
     int border_ = 0;
     int row_ = 1, col_ = 1;          // absolute; col_ may be 81 (pending wrap)

@@ -11,10 +11,10 @@ namespace {
 
 // The named keys the PC had; both of the browsers' spellings where two are
 // in use.
-const std::array<std::pair<std::string_view, KeyCode>, 24> kNamed{{
+const std::array<std::pair<std::string_view, KeyCode>, 23> kNamed{{
     {"Enter", KeyCode::character(kEnter)},   {"Escape", KeyCode::character(kEsc)},
     {"Esc", KeyCode::character(kEsc)},       {"Backspace", KeyCode::character(kBackspace)},
-    {"Tab", KeyCode::character(kTab)},       {"ArrowUp", KeyCode::scan(scan::Up)},
+    {"ArrowUp", KeyCode::scan(scan::Up)},
     {"ArrowDown", KeyCode::scan(scan::Down)}, {"ArrowLeft", KeyCode::scan(scan::Left)},
     {"ArrowRight", KeyCode::scan(scan::Right)}, {"Up", KeyCode::scan(scan::Up)},
     {"Down", KeyCode::scan(scan::Down)},     {"Left", KeyCode::scan(scan::Left)},
@@ -60,8 +60,9 @@ KeyCode browser_key(std::string_view key, unsigned modifiers) {
         return modifiers & kShift ? KeyCode{} : ctrl_key(ch);
     }
     if (ctrl && (modifiers & kShift)) return {};
-    // Shift-Tab, no key of the PC programs, moves the focus off the screen.
-    if (key == "Tab" && (modifiers & kShift)) return {};
+    // Tab, which none of the programs reads, moves the focus on to the
+    // screen's text and Shift-Tab back (a Tab's code is still Ctrl-I).
+    if (key == "Tab") return {};
     for (const auto& [name, code] : kNamed)
         if (name == key) return code;
     return function_key(key);

@@ -1,10 +1,11 @@
 #pragma once
 // The browser's key events as the PC's keys, by the terminal's rules: the
 // printable characters as themselves (others to their code page 437 byte
-// where one exists), Enter, Esc, Backspace, Tab, the Ctrl letters, F1-F10,
-// the arrows, Home, End, PgUp, PgDn, Ins and Del.  F11, F12, Alt and Meta
-// combinations, Ctrl with Shift and Shift-Tab are no keys of the programs:
-// the page leaves them to the browser.  Pure, so that the tests check it by tables.
+// where one exists), Enter, Esc, Backspace, the Ctrl letters (Ctrl-I is
+// Tab's code), F1-F10, the arrows, Home, End, PgUp, PgDn, Ins and Del.
+// F11, F12, Alt and Meta combinations, Ctrl with Shift, and Tab and
+// Shift-Tab, which move the focus between the screen and its text, are no
+// keys of the programs: the page leaves them to the browser.  Pure, so that the tests check it by tables.
 #include <string_view>
 #include <vector>
 

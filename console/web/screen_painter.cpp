@@ -31,14 +31,26 @@ void paint_border(std::vector<float>& ops, int border) {
     op(ops, PaintKind::Fill, b, w - m, m, m, h - 2 * m);
 }
 
-// The recoloured cells have colours that no row but the recoloured ones
-// has in their first and last column: a mark, not the place it has left
-// (which looks like the entries around it).
+// A run of recoloured cells is a mark where its colours are none of its
+// neighbours': the cells just left and right of it, and the rows above and
+// below it (past the rows recoloured over the same columns).  The place a
+// bar has left looks like one of them again.
 bool stands_out(const TextScreen& s, const ScreenPainter::Mark& m, const std::vector<ScreenPainter::Mark>& all) {
-    const Cell &first = s.at(m.row, m.from), &last = s.at(m.row, m.to);
-    for (int row = 1; row <= kRows; ++row) {
-        if (std::any_of(all.begin(), all.end(), [&](const ScreenPainter::Mark& o) { return o.row == row; })) continue;
-        if (s.at(row, m.from).attr == first.attr && s.at(row, m.to).attr == last.attr) return false;
+    const auto attr = [&](int row, int col) { return s.at(row, col).attr; };
+    if (m.from > 1 && attr(m.row, m.from - 1) == attr(m.row, m.from)) return false;
+    if (m.to < kCols && attr(m.row, m.to + 1) == attr(m.row, m.to)) return false;
+    const auto recoloured = [&](int row) {
+        return std::any_of(all.begin(), all.end(), [&](const ScreenPainter::Mark& o) {
+            return o.row == row && o.from <= m.to && o.to >= m.from;
+        });
+    };
+    for (int step : {-1, 1}) {
+        int row = m.row + step;
+        while (row >= 1 && row <= kRows && recoloured(row)) row += step;
+        if (row < 1 || row > kRows) continue;
+        bool alike = true;
+        for (int col = m.from; col <= m.to && alike; ++col) alike = attr(row, col) == attr(m.row, col);
+        if (alike) return false;
     }
     return true;
 }
@@ -82,7 +94,7 @@ void ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<flo
     const bool cursor_moved = cursor != cursor_index_;
     const CellGrid& cells = s.cells();
     int blinking = 0;
-    std::vector<Mark> recoloured;   // per row, the cells whose colours changed
+    std::vector<Mark> recoloured;   // the runs of cells whose colours alone changed
     for (int i = 0; i < kRows * kCols; ++i) {
         const Cell& c = cells[static_cast<std::size_t>(i)];
         Cell& was = drawn_[static_cast<std::size_t>(i)];
@@ -93,10 +105,15 @@ void ScreenPainter::paint(const TextScreen& s, bool blink_shown, std::vector<flo
         if (full || !(c == was) || (c.blink() && flip) || cursor_here) paint_cell(ops, i, c, blink_shown, i == cursor);
         const int row = i / kCols + 1, col = i % kCols + 1;
         if (text_changed && (rows.empty() || rows.back() != row)) rows.push_back(row);
-        if (!full && !text_changed && c.attr != was.attr) {
-            if (recoloured.empty() || recoloured.back().row != row) recoloured.push_back({row, col, col});
+        // Colours changed and changed back since the last paint count too:
+        // a highlight drawn again where it was.
+        const std::uint16_t recolours = s.recolours(i);
+        if (!full && !text_changed && (c.attr != was.attr || recolours != seen_recolours_[static_cast<std::size_t>(i)])) {
+            if (recoloured.empty() || recoloured.back().row != row || recoloured.back().to != col - 1)
+                recoloured.push_back({row, col, col});
             recoloured.back().to = col;
         }
+        seen_recolours_[static_cast<std::size_t>(i)] = recolours;
         was = c;
     }
     marks_.clear();

@@ -7,6 +7,7 @@
 // flip of the blink, the cells the cursor left and entered.  The page
 // carries the operations out as they come.  Also the rows whose text
 // changed, for the page's text mirror.  Pure, so that the tests check it.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,10 +41,12 @@ public:
     // The next paint draws everything.
     void invalidate() { full_ = true; }
 
-    // Where the last paint moved a mark: the cells of a row whose colours
-    // alone changed and now differ from the cells above and below them (a
-    // menu's moving bar on its new entry), as 1-based row, first and last
-    // column, for the page's announcements.
+    // Where the last paint moved a mark: a run of cells in a row whose
+    // colours alone changed (or changed and changed back: a highlight drawn
+    // again in its place) and now differ from the cells beside, above and
+    // below them (a menu's moving bar on its new entry, the note a key
+    // played), as 1-based row, first and last column, for the page's
+    // announcements.
     struct Mark {
         int row, from, to;
     };
@@ -56,6 +59,7 @@ private:
     void paint_cell(std::vector<float>& ops, int index, const Cell& c, bool blink_shown, bool cursor) const;
 
     CellGrid drawn_{};
+    std::array<std::uint16_t, kRows * kCols> seen_recolours_{};   // TextScreen::recolours at the last paint
     bool full_ = true;
     bool drawn_phase_ = true;
     int drawn_border_ = -1;

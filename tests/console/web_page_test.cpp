@@ -33,7 +33,7 @@ TEST(BrowserKeys, EveryKeyOfTheTerminalDecoder) {
     const Case cases[] = {
         {"a", 0, ch('a')},           {"A", kShift, ch('A')},      {" ", 0, ch(' ')},
         {"~", kShift, ch('~')},      {"Enter", 0, ch(kEnter)},    {"Escape", 0, ch(kEsc)},
-        {"Backspace", 0, ch(kBackspace)}, {"Tab", 0, ch(kTab)},
+        {"Backspace", 0, ch(kBackspace)}, {"i", kCtrl, ch(kTab)},
         {"F1", 0, KeyCode::scan(scan::F1)}, {"F5", 0, KeyCode::scan(scan::F5)},
         {"F10", 0, KeyCode::scan(scan::F10)}, {"ArrowUp", 0, KeyCode::scan(scan::Up)},
         {"ArrowDown", 0, KeyCode::scan(scan::Down)}, {"ArrowLeft", 0, KeyCode::scan(scan::Left)},
@@ -56,7 +56,7 @@ TEST(BrowserKeys, WhatThePageLeavesToTheBrowser) {
         {"F11", 0},      {"F12", 0},      {"F13", 0},     {"F0", 0},        {"F01", 0},
         {"x", kAlt},     {"x", kMeta},    {"F1", kAlt},   {"v", kCtrl | kShift}, {"Home", kCtrl | kShift},
         {"Shift", kShift}, {"Control", kCtrl}, {"Dead", 0}, {"Unidentified", 0}, {"€", 0},
-        {"Tab", kShift}, {"ab", 0},       {"1", kCtrl},    {"\x7f", 0},    {"", 0},
+        {"Tab", 0},      {"Tab", kShift}, {"ab", 0},       {"1", kCtrl},    {"\x7f", 0},    {"", 0},
     };
     for (const auto& [key, mods] : none) EXPECT_TRUE(browser_key(key, mods).empty()) << key << " mods " << mods;
 }
@@ -233,6 +233,43 @@ TEST(ScreenPainter, AMovingBarMarksTheEntryItMovesTo) {
     s.set_colours(0, 7);
     s.move_cursor(6, 10);
     s.write_text("ENTRY 6", false);
+    paint(p, s);
+    EXPECT_TRUE(p.marks().empty());
+}
+
+TEST(ScreenPainter, AHighlightIsMarkedWhereverItMovesAndWhenDrawnAgain) {
+    // A row of note names in a box, and a bar elsewhere in the colours of
+    // the highlight, over the same columns.
+    TextScreen s;
+    ScreenPainter p;
+    const auto box = [&] {
+        s.set_colours(7, 1);
+        for (int row = 17; row <= 21; ++row) {
+            s.move_cursor(row, 2);
+            s.write_text(row == 19 ? " Do  Ra  Me  Fa " : std::string(16, ' '), false);
+        }
+    };
+    box();
+    s.set_colours(4, 0);
+    s.move_cursor(3, 2);
+    s.write_text(std::string(16, ' '), false);
+    const auto marked = [&](int col) {
+        box();   // wipes the last highlight
+        s.set_colours(4, 0);
+        s.move_cursor(19, col);
+        s.write_text(ScreenPainter::row_text(s, 19, col, col + 2), false);
+        Painted painted = paint(p, s);
+        EXPECT_TRUE(painted.rows.empty());
+        std::vector<std::string> out;
+        for (const auto& m : p.marks()) out.push_back(ScreenPainter::row_text(s, m.row, m.from, m.to));
+        return out;
+    };
+    paint(p, s);
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(marked(3), Texts{"Do "});
+    EXPECT_EQ(marked(11), Texts{"Me "});   // not the place it left, nor what lies between
+    EXPECT_EQ(marked(11), Texts{"Me "});   // the same key again
+    EXPECT_EQ(marked(7), Texts{"Ra "});
     paint(p, s);
     EXPECT_TRUE(p.marks().empty());
 }

@@ -7,7 +7,7 @@
 # start files of this release lack, so no program of it has the property.
 # Windows (PE, the .exe in BIN_DIR): ASLR with a high-entropy base, DEP,
 # the relocations that ASLR needs, and the stack protector and the checked
-# functions linked in.
+# functions linked in (named in the link map of a stripped program).
 set -u
 BIN_DIR=${1:?usage: hardening.sh BIN_DIR}
 failures=0
@@ -32,7 +32,12 @@ for prog in fretlark melodeck vermo; do
         done
         grep -q "^Entry 5 0*[1-9a-f][0-9a-f]* [0-9a-f]* Base Relocation Directory" <<<"$headers" ||
             fail "$prog.exe: no base relocations, so no ASLR"
-        symbols=$($objdump -t "$file")
+        # A stripped program's symbols are in the link map beside it.
+        if [ -f "$BIN_DIR/$prog.map" ]; then
+            symbols=$(cat "$BIN_DIR/$prog.map")
+        else
+            symbols=$($objdump -t "$file")
+        fi
         grep -q "__stack_chk_fail" <<<"$symbols" || fail "$prog.exe: no stack protector"
         grep -qE "__(memcpy|strcpy|memset|memmove)_chk" <<<"$symbols" || fail "$prog.exe: no fortified functions"
         checked=$((checked + 1))

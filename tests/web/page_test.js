@@ -358,6 +358,102 @@ test('a screen reader hears what a key changed, autoscroll\'s start and stop, an
   await page.close();
 });
 
+test('a screen that moves by itself is announced once, slow autoscroll line by line', async () => {
+  const moving = 'The screen moves on by itself';
+  const saidSince = async (page, from) => (await page.evaluate(() => pcPage.announcements)).slice(from).map(([, s]) => s);
+  const page = await open('vermo');
+  await expectScreen(page, headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0], 'vermo menu');
+  await type(page, ['Enter']);
+  await expectSpoken(page, (s) => s.startsWith('ABOUT THIS BOOK'), 'the chapter opened');
+  // [digit, seconds]: a line every 2.5 s is read as it comes; every 1.2 s
+  // or 0.3 s it is a movement: the first line (the key's answer), the
+  // movement once, and where it stopped.
+  for (const [digit, seconds] of [['2', 3.5], ['3', 4], ['5', 2]]) {
+    await type(page, ['Home', 'ArrowDown']);   // the lines that come next are none blank
+    await page.waitForTimeout(1500);
+    const from = await page.evaluate(() => pcPage.announcements.length);
+    await type(page, [digit]);
+    await page.waitForTimeout(seconds * 1000);
+    if (digit === '2') {
+      const said = await saidSince(page, from);
+      assert.ok(said.length >= 2 && !said.includes(moving), `speed 2 reads each line: ${JSON.stringify(said)}`);
+      await type(page, ['Space']);
+      continue;
+    }
+    await expectSpoken(page, (s) => s === moving, `speed ${digit} moves`);
+    await type(page, ['Space']);
+    await expectSpoken(page, (s) => s.startsWith('Stopped. '), `speed ${digit} stopped`);
+    const said = await saidSince(page, from);
+    assert.deepEqual(said.slice(-2).map((s) => s.split('.')[0]), [moving, 'Stopped'], `speed ${digit}: ${JSON.stringify(said)}`);
+    assert.ok(said.length <= 3, `speed ${digit}: ${JSON.stringify(said)}`);
+  }
+  await page.close();
+  // fretlark's song: its screen, then its moving marker as one movement.
+  const tutor = await open('fretlark');
+  await expectScreen(tutor, headless('fretlark', '+8000 shot')[0], 'fretlark name prompt');
+  await type(tutor, ['A', 'Enter']);
+  for (let i = 0; i < 4; ++i) { await tutor.waitForTimeout(600); await type(tutor, ['Space']); }
+  await tutor.waitForTimeout(600);
+  await type(tutor, ['5']);
+  let from = 0;
+  for (let i = 0; i < 6 && !(await mirror(tutor)).includes('PRESS B AT ANY TIME'); ++i) {
+    await tutor.waitForTimeout(600);
+    from = await tutor.evaluate(() => pcPage.announcements.length);
+    await type(tutor, ['Space']);
+    await tutor.waitForTimeout(300);
+  }
+  await expectSpoken(tutor, (s) => s === moving, 'the song moves');
+  await tutor.waitForTimeout(3000);
+  const said = await saidSince(tutor, from);
+  assert.deepEqual(said.slice(1), [moving], `the song: ${JSON.stringify(said)}`);
+  await tutor.close();
+});
+
+test('Tab moves from the screen to its text, row by row, and Shift-Tab back', async () => {
+  const page = await open('vermo');
+  const menu = headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0];
+  await expectScreen(page, menu, 'vermo menu');
+  const focused = () => page.evaluate(() => document.activeElement.id);
+  // With the touch keys shown as well, which come after the text.
+  for (const keys of [false, true]) {
+    if (keys) await page.click('#keys-shown');
+    await page.focus('#field');
+    await type(page, ['Tab']);
+    assert.equal(await focused(), 'mirror', `Tab from the screen${keys ? ' with the touch keys' : ''}`);
+    const cdp = await page.context().newCDPSession(page);
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    await cdp.detach();
+    const region = nodes.find((n) => n.role?.value === 'region' && n.name?.value === 'The screen\'s text, row by row');
+    assert.equal(region.properties.find((p) => p.name === 'focused')?.value.value, true, 'the region has the focus');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(), 'field', 'Shift-Tab back to the screen');
+  }
+  await type(page, ['ArrowDown']);
+  await expectScreen(page, headless('vermo', '+1000 Down +500 shot', { dir: SAMPLE_BOOK })[0], 'the keys reach the program again');
+  await page.close();
+});
+
+test('each digit in melodeck says the note it played', async () => {
+  const page = await open('melodeck');
+  await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck question');
+  await type(page, ['n']);
+  await expectScreen(page, headless('melodeck', '"n" +1500 shot')[0], 'melodeck main screen');
+  await page.waitForTimeout(1500);   // the start-up notes and their announcement are over
+  const names = ['Do', 'Ra', 'Me', 'Fa', 'So', 'La', 'Te', 'Do'];
+  // Every note, then Do as 8, the same key twice and a jump back.
+  for (const digit of '1234567811' + '3') {
+    const n = Number(digit);
+    const want = `${names[n - 1]}. ${n === 8 ? 1 : n}`;
+    const from = await page.evaluate(() => pcPage.announcements.length);
+    await type(page, [digit]);
+    await expectSpoken(page, (s) => s === want, `after ${digit}`);
+    await page.waitForTimeout(700);
+    const said = (await page.evaluate(() => pcPage.announcements)).slice(from).map(([, s]) => s);
+    assert.deepEqual(said, [want], `after ${digit}, once`);
+  }
+  await page.close();
+});
+
 // ---- the canvas --------------------------------------------------------------
 
 test('frames are continuous lines of one colour at every scale', async () => {
@@ -404,6 +500,137 @@ test('frames are continuous lines of one colour at every scale', async () => {
       const colours = new Set(lines[0].split(',').map(Number));
       assert.deepEqual([...colours].sort((x, y) => x - y), [0x0000aa, 0x55ff55], `${what}: the box's ${name} in two colours`);
     }
+    await context.close();
+  }
+});
+
+test('the canvas is shown pixel for pixel at fractional device pixel ratios', async () => {
+  const main = headless('melodeck', '"n" +1500 shot')[0];
+  // [device pixel ratio, window width, height]
+  for (const [dpr, width, height] of [[1, 1280, 768], [1.25, 1280, 768], [1.5, 1000, 800], [1.75, 1111, 777], [2, 1280, 768]]) {
+    const context = await browser.newContext({ deviceScaleFactor: dpr, viewport: { width, height } });
+    const page = await context.newPage();
+    await page.goto(SITE + '#melodeck');
+    await expectScreen(page, headless('melodeck', 'shot')[0], 'melodeck question');
+    await type(page, ['n']);
+    await expectScreen(page, main, 'melodeck main screen');
+    await page.waitForTimeout(1500);
+    const png = (await page.screenshot({ scale: 'device' })).toString('base64');
+    // The device pixels the canvas covers against the canvas's own pixels
+    // (where the screenshot has it, to a pixel); its outermost ring of
+    // pixels (the border's edge, which the browser may blend with the
+    // page) left out.
+    const differ = await page.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const shot = document.createElement('canvas');
+      shot.width = img.width;
+      shot.height = img.height;
+      shot.getContext('2d').drawImage(img, 0, 0);
+      const canvas = document.getElementById('screen'), box = canvas.getBoundingClientRect();
+      const x0 = Math.round(box.left * devicePixelRatio), y0 = Math.round(box.top * devicePixelRatio);
+      const w = Math.min(canvas.width, img.width - x0 - 1) - 2, h = Math.min(canvas.height, img.height - y0 - 1) - 2;
+      const drawn = canvas.getContext('2d').getImageData(1, 1, w, h).data;
+      let least = Infinity;
+      for (const dy of [-1, 0, 1]) {
+        for (const dx of [-1, 0, 1]) {
+          const shown = shot.getContext('2d').getImageData(x0 + dx + 1, Math.max(0, y0 + dy) + 1, w, h).data;
+          let n = 0;
+          for (let i = 0; i < drawn.length; i += 4) if (shown[i] !== drawn[i] || shown[i + 1] !== drawn[i + 1] || shown[i + 2] !== drawn[i + 2]) ++n;
+          least = Math.min(least, n);
+        }
+      }
+      return least;
+    }, png);
+    assert.equal(differ, 0, `device pixel ratio ${dpr}, window ${width} x ${height}: device pixels unlike the canvas's`);
+    await context.close();
+  }
+});
+
+// The CP437 characters that the painter draws as text (box lines, blocks
+// and shades are rectangles).
+const GLYPHS = '☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼!"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ' +
+  '[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~⌂ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■';
+
+test('every glyph lies whole inside its cell at every scale', async () => {
+  const page = await open('melodeck');
+  // Each glyph in a cell of its own with blank cells around it, painted by
+  // the page's painter with the cells' clip and again without it: ink the
+  // clip cuts off (an underscore below the cell, an accent above it) makes
+  // the two differ.
+  const cut = await page.evaluate(([glyphs, scales]) => {
+    const out = [];
+    for (const scale of scales) {
+      const ops = [];
+      [...glyphs].forEach((ch, i) => {
+        const x = 8 + 9 * (2 * (i % 40)), y = 8 + 16 * (2 * Math.floor(i / 40));
+        ops.push(0, 0, x, y, 9, 16, 0, 1, 0, x, y, 9, 16, 0, 3, 0xffffff, x + 4.5, y + 12.5, ch.codePointAt(0), 0, 0);
+      });
+      const image = (clip) => {
+        const canvas = document.createElement('canvas');
+        canvas.width = Math.round(736 * scale);
+        canvas.height = Math.round(416 * scale);
+        const c = canvas.getContext('2d');
+        if (!clip) c.clip = () => {};
+        c.fillStyle = '#000';
+        c.fillRect(0, 0, canvas.width, canvas.height);
+        paintOps(c, new Float32Array(ops), scale);
+        return { data: c.getImageData(0, 0, canvas.width, canvas.height).data, width: canvas.width };
+      };
+      const [clipped, whole] = [image(true), image(false)];
+      const px = (v) => Math.round(v * scale);
+      [...glyphs].forEach((ch, i) => {
+        // The glyph's cell and the blank cells around it.
+        const x = 8 + 9 * (2 * (i % 40) - 1), y = 8 + 16 * (2 * Math.floor(i / 40) - 1);
+        let lost = 0, lit = 0;
+        for (let r = Math.max(0, px(y)); r < px(y + 48); ++r) {
+          for (let c = Math.max(0, px(x)); c < px(x + 27); ++c) {
+            const k = 4 * (r * clipped.width + c) + 1;
+            if (clipped.data[k] !== whole.data[k]) ++lost;
+            if (clipped.data[k]) ++lit;
+          }
+        }
+        if (lost || !lit) out.push(`${ch} at ${scale}: ${lost} device pixels cut off, ${lit} shown`);
+      });
+    }
+    return out;
+  }, [GLYPHS, [1, 1.25, 1.5, 1200 / 736, 1.75, 2, 2.5, 3]]);
+  assert.deepEqual(cut, []);
+  await page.close();
+});
+
+test('vermo\'s help line shows its underscores at every scale', async () => {
+  const help = headless('vermo', '+1000 Enter +1000 F1 +500 shot', { dir: SAMPLE_BOOK })[0];
+  const row = help.split('\n')[2];
+  const columns = [...row].flatMap((ch, i) => (ch === '_' ? [i] : []));
+  assert.equal(columns.length, 62);
+  // [device pixel ratio, window width, height]: scale 1, the fractions of
+  // a 1200-px canvas and of 1280 x 800, and whole scales 2 and 3.
+  for (const [dpr, width, height] of [[1, 800, 720], [1, 1200, 900], [1, 1280, 800], [2, 800, 720], [1.5, 1000, 800], [3, 500, 400]]) {
+    const context = await browser.newContext({ deviceScaleFactor: dpr, viewport: { width, height } });
+    const page = await context.newPage();
+    await page.goto(SITE + '#vermo');
+    await expectScreen(page, headless('vermo', '+1000 shot', { dir: SAMPLE_BOOK })[0], 'vermo menu');
+    await type(page, ['Enter']);
+    await page.waitForTimeout(1000);
+    await type(page, ['F1']);
+    await expectScreen(page, help, 'vermo help');
+    await page.waitForTimeout(100);
+    // Each underscore's cell holds pixels of another colour than the cell's
+    // top left one (its background).
+    const blank = await page.evaluate((cols) => {
+      const canvas = document.getElementById('screen');
+      const s = canvas.width / 736, px = (v) => Math.round(v * s);
+      const c = canvas.getContext('2d');
+      return cols.filter((col) => {
+        const x = px(8 + 9 * col), y = px(8 + 16 * 2);
+        const d = c.getImageData(x, y, px(8 + 9 * col + 9) - x, px(8 + 16 * 3) - y).data;
+        for (let i = 4; i < d.length; i += 4) if (d[i] !== d[0] || d[i + 1] !== d[1] || d[i + 2] !== d[2]) return false;
+        return true;
+      });
+    }, columns);
+    assert.deepEqual(blank, [], `device pixel ratio ${dpr}, window ${width} x ${height}: the columns of blank underscores`);
     await context.close();
   }
 });

@@ -61,6 +61,38 @@ test('taps on the touch keys reach the same screens as the keys', async () => {
   await page.context().close();
 });
 
+test('a tap right after a swipe is taken, vermo\'s colour keys are there, and every key is a finger\'s size', async () => {
+  const dir = { dir: SAMPLE_BOOK };
+  const page = await phone('vermo');
+  await expectScreen(page, headless('vermo', '+1000 shot', dir)[0], 'vermo menu');
+  // The page's own buttons and the touch keys, 48 x 48 CSS pixels at least;
+  // F5-F10 on vermo's page alone.
+  const small = await page.evaluate(() => [...document.querySelectorAll('#touch-keys button, #bar button')]
+    .filter((b) => b.offsetParent).map((b) => [b.textContent, b.getBoundingClientRect()])
+    .filter(([, r]) => r.width < 48 || r.height < 48).map(([t, r]) => `${t} ${r.width} x ${r.height}`));
+  assert.deepEqual(small, []);
+  await tap(page, 'Enter');
+  await expectScreen(page, headless('vermo', '+1000 Enter +1000 shot', dir)[0], 'the chapter');
+  await page.waitForTimeout(500);
+  // A swipe up, and at once a tap on PgDn: both keys.
+  const cdp = await page.context().newCDPSession(page);
+  const key = await page.locator('#touch-keys [data-key="PageDown"]').boundingBox();
+  await swipe(page, -3 * (await page.locator('#screen').boundingBox()).height / 26);
+  const at = [{ x: key.x + key.width / 2, y: key.y + key.height / 2 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await expectScreen(page, headless('vermo', '+1000 Enter +1000 Down +100 PgDn +500 shot', dir)[0], 'the swipe and the tap');
+  // The text, status and box colours.
+  const colours = ['F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F10'];
+  for (const f of colours) await tap(page, f);
+  const script = '+1000 Enter +1000 Down +100 PgDn +500 ' + colours.map((f) => f + ' +100').join(' ') + ' +500 shot';
+  await expectScreen(page, headless('vermo', script, dir)[0], 'after F5-F10');
+  await page.context().close();
+  const other = await phone('melodeck');
+  assert.equal(await other.isVisible('#touch-keys [data-key="F5"]'), false, 'no colour keys on melodeck\'s page');
+  await other.context().close();
+});
+
 test('the device\'s keyboard types a name through the same key mapping', async () => {
   const shots = headless('fretlark', '+8000 "Anx" Backspace "n" Enter +3000 shot');
   const page = await phone('fretlark');
