@@ -22,7 +22,7 @@ bool g_text_cells = false;
 
 // One valid UTF-8 character at p: its length, or 0 for a byte that begins
 // none (which stands for itself, the PC's byte).
-int char_at(const unsigned char* p, const unsigned char* end, char32_t* c) {
+[[maybe_unused]] int char_at(const unsigned char* p, const unsigned char* end, char32_t* c) {
     const unsigned char b = *p;
     if (b < 0x80) {
         *c = b;
@@ -320,9 +320,14 @@ bool one_column_bmp(char32_t c) { return c < 0x10000 && char_width(c) == 1; }
 std::string nfc(std::string_view utf8) { return std::string(utf8); }
 std::string search_fold(std::string_view utf8, bool) { return std::string(utf8); }
 bool has_marks(std::string_view) { return false; }
-void SearchStart::set(std::string_view, bool) {}
-bool SearchStart::may_begin_in(std::string_view) const { return true; }
-bool SearchStart::starts(char32_t) const { return true; }
+void SearchStart::set(std::string_view, bool) {
+    all_ = true;
+    options_ = 0;
+    first_ = 0;
+    beyond_ascii_ = false;
+}
+bool SearchStart::may_begin_in(std::string_view) const { return all_ || starts(first_); }
+bool SearchStart::starts(char32_t) const { return all_ || beyond_ascii_ || options_ == 0; }
 bool row_cells(std::string_view, std::vector<TextCell>& out) {
     out.clear();
     return false;
