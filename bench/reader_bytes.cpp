@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/posix/run_real.h"
+#include "console/linux/run_real.h"
 #include "figures.h"
 #include "pty_child.h"
 #include "reader/vermo.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/posix/run_real.h"
+#include "console/linux/run_real.h"
 #include "console/platform/console_state.h"
 #include "console/virtual/virtual_platform.h"
 #include "reader/config.h"

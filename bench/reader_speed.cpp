@@ -47,7 +47,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/posix/run_real.h"
+#include "console/linux/run_real.h"
 #include "console/platform/console_state.h"
 #include "console/platform/platform.h"
 #include "console/virtual/virtual_platform.h"

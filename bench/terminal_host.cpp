@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/posix/run_real.h"
+#include "console/linux/run_real.h"
 #include "pty_child.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/posix/run_real.h"
+#include "console/linux/run_real.h"
 #include "console/virtual/virtual_platform.h"
 #include "tutor/questions.h"
 #include "tutor/sections.h"

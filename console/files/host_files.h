@@ -2,7 +2,7 @@
 // What a host gives the file reader: finding a directory's entries, opening
 // a regular file for reading and reading it at an offset.  The name rules
 // and the line rules above it (console/files.h) are the same on every host;
-// each host (console/posix, console/windows, console/web) has one
+// each host (console/linux, console/windows, console/web) has one
 // implementation of this.
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // The seam to the host.  The console routines reach the host only through
-// the installed Platform, one per host: the terminal (posix/terminal.h),
+// the installed Platform, one per host: the terminal (linux/terminal.h),
 // the Windows console (windows/console_platform.h), the web page
 // (web/web_platform.h) and the virtual one (virtual/virtual_platform.h) that
 // tests and tools/headless use.

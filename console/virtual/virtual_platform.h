@@ -1,4 +1,14 @@
 #pragma once
+// The virtual platform (console/virtual), the host of the headless runner
+// and the tests, at a glance:
+//   screen    snapshots of the cells, with colours, border and cursor
+//   keys      typed from a key script at the moments the program waits
+//   paste     burst{ ... } types keys ahead, at one moment
+//   sound     the player ticked by the virtual clock; every tone logged
+//   files     the host's own files (console/files), in `dir`
+//   printing  the bytes recorded, or every job failing with a set reason
+//   signals   none; resize: none (always 80x25); blink: the cells' blink
+//             bit recorded, not flipped
 // The virtual platform: a virtual clock that moves only when the program
 // waits, keys typed from a script at the moments the program waits for the
 // user, and a record of screens, tones and printer bytes.  tools/headless and

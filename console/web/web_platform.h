@@ -1,4 +1,21 @@
 #pragma once
+// The web page host (console/web, with the page's own files in web/), at
+// a glance:
+//   screen    a canvas painted from the cells (screen_painter.cpp) and a
+//             text mirror of them
+//   keys      the page's key events and touch keys mapped to PC codes
+//             (key_map.cpp)
+//   paste     the page's paste event, its text as pasted keys
+//   sound     the sound player on the audio clock (sound_clock.cpp), its
+//             tones to the audio worklet (synth_exports.cpp); silent with
+//             the same timing until the browser allows audio
+//   files     the sample book built in, a chosen book's File objects read
+//             in slices (host_files.cpp)
+//   printing  a print job becomes a PRINTER.TXT download
+//   signals   none: closing the page ends everything; no threads
+//   resize    the page fits the canvas to the window and repaints it
+//   blink     blinking cells flipped on the program clock's phase
+//   not done  the command line (the page's address chooses the program)
 // The web platform: the programs compiled to WebAssembly on a web page.
 // The screen goes to the page's canvas and its text mirror, the keys come
 // from the page's key events, every wait gives the browser its turn

@@ -1,4 +1,20 @@
 #pragma once
+// The Windows console host (console/windows), at a glance:
+//   screen    the cells of a screen buffer of the programs' own, cell for
+//             cell, centred in the border colour
+//   keys      console input events, virtual-key codes to PC codes
+//             (console_keys.cpp)
+//   paste     a batch of typed characters in one read, marked as pasted
+//   sound     waveOut (wave_device.cpp) under the sound thread
+//   files     the wide API, UTF-16 at the calls, device names and reparse
+//             points refused (host_files.cpp, device_names.cpp)
+//   printing  the Windows spooler, else PRINTER.TXT (printer.cpp)
+//   control   Ctrl-C (a key where the program reads it), Ctrl-Break and a
+//             closed window end the run; a crash gives the console back
+//   resize    a buffer-size event redraws the screen whole; too small a
+//             window is told
+//   blink     blinking cells flipped on the clock's phase
+//   not done  mouse, the legacy console's own blink attribute
 // The Windows console platform.  The console's cells are the PC text
 // screen's own model (a character and a 4+4-bit attribute), so the
 // TextScreen is mirrored on a screen buffer of the programs' own, cell for
@@ -13,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/platform/blocking_platform.h"
+#include "console/host/blocking_platform.h"
 #include "console/windows/printer.h"
 
 namespace con::windows {

@@ -1,16 +1,34 @@
 #include "console/windows/run_console.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "console/platform/console_state.h"
-#include "console/sound/host.h"
+#include "console/host/host_start.h"
 #include "console/windows/console_platform.h"
 #include "console/windows/wide_text.h"
 
 namespace con::windows {
+namespace {
+
+// The console's side of the start.
+class ConsoleStart final : public HostStart {
+public:
+    Platform* start(const char* name, const std::string& folder, CtrlC ctrl_c) override {
+        console_.set_directory(folder);
+        return console_.start(name, ctrl_c) ? &console_ : nullptr;
+    }
+    // Told on the console's last line as the program ends.
+    [[noreturn]] void fail(const char* what, const char* reason) override {
+        set_parting_line(std::string(what) + reason);
+        end_program(1);
+    }
+
+private:
+    ConsolePlatform console_;
+};
+
+}  // namespace
 
 int console_main(const ProgramUsage& usage, int argc, wchar_t** argv, ProgramMain main, CtrlC ctrl_c) {
     std::vector<std::string> utf8;
@@ -20,19 +38,8 @@ int console_main(const ProgramUsage& usage, int argc, wchar_t** argv, ProgramMai
     const Arguments a = read_arguments(usage, argc, args.data());
     if (a.exit_status >= 0) return a.exit_status;
 
-    static ConsolePlatform console;
-    console.set_directory(a.folder);
-    if (!console.start(usage.name, ctrl_c)) return 1;
-    install_platform(&console);
-    reset_console_state();
-    sound_host::reset();
-    // No program runs without the sound thread: nothing would drain its queue.
-    if (const int error = sound_host::start_host_audio(); error != 0) {
-        set_parting_line(std::string("cannot start its sound thread: ") + std::strerror(error));
-        end_program(1);
-    }
-    main();
-    end_program(0);
+    static ConsoleStart console;
+    return run_on_host(console, usage.name, main, a.folder, ctrl_c);
 }
 
 }  // namespace con::windows

@@ -2,7 +2,7 @@
 // A program's real run on Windows: the command line (UTF-16) read as the
 // terminal programs read theirs, then the console platform, the host's
 // audio and the entry.
-#include "console/platform/arguments.h"
+#include "console/host/arguments.h"
 #include "console/platform/platform.h"
 
 namespace con::windows {

@@ -13,6 +13,9 @@ namespace vermo::books::xml {
 
 inline constexpr int kMaxDepth = 256;
 
+// XML's blanks: space, tab, line feed and carriage return.
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 class Handler {
 public:
     virtual ~Handler() = default;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/posix/run_real.h"
+#include "console/linux/run_real.h"
 #include "console/platform/platform.h"
 
 namespace {

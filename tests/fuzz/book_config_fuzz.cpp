@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "console/virtual/virtual_platform.h"
-#include "fuzz_support.h"
+#include "tests/support/fuzz_support.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
 #include "reader/vermo.h"
-#include "text_model.h"
+#include "tests/fuzz/text_model.h"
 
 namespace {
 

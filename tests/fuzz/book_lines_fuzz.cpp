@@ -16,9 +16,9 @@
 
 #include "console/files.h"
 #include "console/screen/utf8_text.h"
-#include "fuzz_support.h"
+#include "tests/support/fuzz_support.h"
 #include "reader/bounded.h"
-#include "text_model.h"
+#include "tests/fuzz/text_model.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/sound/music.h"
-#include "fuzz_support.h"
+#include "tests/support/fuzz_support.h"
 
 namespace {
 

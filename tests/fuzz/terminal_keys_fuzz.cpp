@@ -18,7 +18,7 @@
 #include "console/keys/key_decoder.h"
 #include "console/keys/key_forms.h"
 #include "console/screen/cp437.h"
-#include "fuzz_support.h"
+#include "tests/support/fuzz_support.h"
 
 namespace {
 

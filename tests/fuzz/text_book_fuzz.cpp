@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "fuzz_support.h"
+#include "tests/support/fuzz_support.h"
 #include "reader/books/book.h"
 #include "reader/books/text_book.h"
 

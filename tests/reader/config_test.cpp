@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "book_fixture.h"
+#include "tests/support/book_fixture.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "book_fixture.h"
+#include "tests/support/book_fixture.h"
 #include "console/console.h"
 #include "reader/config.h"
 #include "reader/menumake.h"

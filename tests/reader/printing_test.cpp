@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "book_fixture.h"
+#include "tests/support/book_fixture.h"
 #include "reader/viewer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "book_fixture.h"
+#include "tests/support/book_fixture.h"
 #include "reader/search.h"
 #include "reader/viewer.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "book_fixture.h"
+#include "tests/support/book_fixture.h"
 #include "console/platform/console_state.h"
 #include "reader/config.h"
 #include "reader/menumake.h"

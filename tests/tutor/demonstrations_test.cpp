@@ -9,7 +9,7 @@
 #include "console/platform/platform.h"
 #include "console/sound.h"
 #include "console/sound/host.h"
-#include "tests/tutor/tutor_test_support.h"
+#include "tests/support/tutor_test_support.h"
 #include "tutor/charts.h"
 #include "tutor/demonstrations.h"
 

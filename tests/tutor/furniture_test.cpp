@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "tests/tutor/tutor_test_support.h"
+#include "tests/support/tutor_test_support.h"
 #include "tutor/furniture.h"
 
 using namespace tutor;

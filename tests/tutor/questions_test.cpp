@@ -8,7 +8,7 @@
 #include "console/platform/console_state.h"
 #include "console/platform/platform.h"
 #include "console/sound/host.h"
-#include "tests/tutor/tutor_test_support.h"
+#include "tests/support/tutor_test_support.h"
 #include "tutor/charts.h"
 #include "tutor/questions.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "tests/tutor/note_recorder.h"
-#include "tests/tutor/tutor_test_support.h"
+#include "tests/support/note_recorder.h"
+#include "tests/support/tutor_test_support.h"
 #include "tutor/charts.h"
 #include "tutor/sections.h"
 

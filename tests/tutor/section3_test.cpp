@@ -7,8 +7,8 @@
 
 #include "console/console.h"
 #include "console/sound.h"
-#include "tests/tutor/note_recorder.h"
-#include "tests/tutor/tutor_test_support.h"
+#include "tests/support/note_recorder.h"
+#include "tests/support/tutor_test_support.h"
 #include "tutor/sections.h"
 
 using namespace tutor;

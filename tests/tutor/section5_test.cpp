@@ -8,8 +8,8 @@
 
 #include "console/console.h"
 #include "console/platform/console_state.h"
-#include "tests/tutor/note_recorder.h"
-#include "tests/tutor/tutor_test_support.h"
+#include "tests/support/note_recorder.h"
+#include "tests/support/tutor_test_support.h"
 #include "tutor/furniture.h"
 #include "tutor/section5.h"
 #include "tutor/sections.h"

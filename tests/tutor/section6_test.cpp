@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "tests/tutor/tutor_test_support.h"
+#include "tests/support/tutor_test_support.h"
 #include "tutor/sections.h"
 
 using namespace tutor;
