@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "book_fixture.h"
+#include "tests/support/book_fixture.h"
 #include "reader/state.h"
 
 namespace {
