@@ -35,6 +35,7 @@ bool g_unicode_search = false;
 std::string g_folded;    // the typed text, folded
 bool g_strip = false;    // the typed text has no marks: the lines' go too
 bool g_ascii = false;    // the folded text is ASCII
+con::SearchStart g_start;
 
 bool unicode_chapter() { return INFILE.in_cells() && INFILE.in_rows(); }
 
@@ -194,6 +195,7 @@ void SEARCH() {
         const std::string typed = con::read_text_line(kMaxTyped);
         g_strip = !con::has_marks(typed);
         g_folded = con::search_fold(typed, g_strip);
+        g_start.set(typed, g_strip);
         g_ascii = true;
         for (char ch : g_folded)
             if (static_cast<unsigned char>(ch) >= 0x80) g_ascii = false;
@@ -225,7 +227,10 @@ void CHECKFORMATCH() {
                              (!g_ascii || !THINGTEXT[DC].empty() ||
                               (THINGBREAK[DC].goes_on && DC < kBufferLines && !THINGTEXT[DC + 1].empty()));
         if (unicode) {
-            unicode_matches(at);
+            if (g_start.may_begin_in(THINGTEXT[DC].empty() ? THING[DC].view() : std::string_view(THINGTEXT[DC])))
+                unicode_matches(at);
+            else
+                at.clear();
             for (int column : at) {
                 HOLD = column;
                 FOUND = true;

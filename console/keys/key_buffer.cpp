@@ -1,9 +1,16 @@
 #include "console/keys/key_buffer.h"
 
+#include "console/screen/unicode_text.h"
+#include "console/screen/utf8_text.h"
+
 namespace con {
 
 bool KeyBuffer::push(KeyCode key, bool pasted) {
     if (key.empty()) return false;
+    // A character with no glyph of its own (a letter of another script)
+    // is a key only where the screen shows such characters: elsewhere, as
+    // on the PC, it is no key at all.
+    if (key.text != 0 && key.code == kNoGlyph && !text_cells_shown()) return false;
     ++presses_;
     if (keys() >= (pasted ? kPasteKeys : kTypeAhead)) return false;
     if (key.extended()) bytes_.push_back({0, 0});

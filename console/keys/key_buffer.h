@@ -4,7 +4,10 @@
 // full is dropped, so a program never falls far behind its keyboard.  Text
 // the terminal marks as pasted may fill it further, up to kPasteKeys.  A
 // character beyond code page 437 is one key: its stand-in byte, with the
-// character kept beside it for take_key (take_byte gives the byte alone).
+// character kept beside it for take_key (take_byte gives the byte alone);
+// one whose stand-in is ■ is dropped unless the screen shows such
+// characters (text_cells_shown), so fretlark and melodeck get no key for
+// it, as before.
 #include <cstdint>
 #include <deque>
 

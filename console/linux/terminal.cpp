@@ -57,6 +57,10 @@ bool keeps_terminal_palette() {
 
 }  // namespace
 
+namespace {
+constexpr std::size_t kSetupRoom = 1 << 20;
+}  // namespace
+
 TerminalPlatform::TerminalPlatform() = default;
 TerminalPlatform::~TerminalPlatform() = default;
 
@@ -86,9 +90,20 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     // never made.
     int err = 0;
     errno = 0;
+    // curses reads the description without telling every allocation that
+    // failed, and then fails on its first look-up: so much room at least
+    // is there, or the start ends for want of memory.
+    void* room = std::malloc(kSetupRoom);
+    if (room == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", program_name, terminal_failure(ENOMEM, 0).c_str());
+        return false;
+    }
+    std::free(room);
     if (setupterm(nullptr, STDOUT_FILENO, &err) != 0) {
         const int setup_errno = errno, setup_err = err;
-        if (setupterm("xterm", STDOUT_FILENO, &err) != 0) {
+        // Out of memory, another description fares no better: curses may
+        // even report it read, and then fail on its first look-up.
+        if (setup_errno == ENOMEM || setupterm("xterm", STDOUT_FILENO, &err) != 0) {
             std::fprintf(stderr, "%s: %s\n", program_name, terminal_failure(setup_errno, setup_err).c_str());
             return false;
         }

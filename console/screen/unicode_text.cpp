@@ -22,7 +22,7 @@ bool g_text_cells = false;
 
 // One valid UTF-8 character at p: its length, or 0 for a byte that begins
 // none (which stands for itself, the PC's byte).
-int char_at(const unsigned char* p, const unsigned char* end, char32_t* c) {
+[[maybe_unused]] int char_at(const unsigned char* p, const unsigned char* end, char32_t* c) {
     const unsigned char b = *p;
     if (b < 0x80) {
         *c = b;
@@ -69,13 +69,13 @@ int char_width(char32_t c) {
     return w >= 2 ? 2 : (w <= 0 && cat == UTF8PROC_CATEGORY_MC ? 0 : 1);
 }
 
-bool one_column_below_800(char32_t c) {
-    static const std::bitset<0x800> table = [] {
-        std::bitset<0x800> t;
-        for (char32_t k = 0; k < 0x800; ++k) t[k] = char_width(k) == 1;
+bool one_column_bmp(char32_t c) {
+    static const std::bitset<0x10000> table = [] {
+        std::bitset<0x10000> t;
+        for (char32_t k = 0; k < 0x10000; ++k) t[k] = char_width(k) == 1;
         return t;
     }();
-    return c < 0x800 && table[c];
+    return c < 0x10000 && table[c];
 }
 
 namespace {
@@ -149,8 +149,79 @@ bool has_marks(std::string_view utf8) {
     return false;
 }
 
-namespace {
+bool SearchStart::starts(char32_t c) const {
+    if (c < 0x10000) return (bmp_[c >> 6] >> (c & 63)) & 1;
+    utf8proc_int32_t out[32];
+    int boundclass = 0;
+    const utf8proc_ssize_t n = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(c), out, 32,
+                                                       static_cast<utf8proc_option_t>(options_), &boundclass);
+    for (utf8proc_ssize_t k = 0; k < n && k < 32; ++k)
+        if (static_cast<char32_t>(out[k]) == first_) return true;
+    return false;
+}
 
+void SearchStart::set(std::string_view typed, bool strip_marks) {
+    all_ = true;
+    ascii_.clear();
+    beyond_ascii_ = false;
+    options_ = UTF8PROC_CASEFOLD | UTF8PROC_DECOMPOSE | (strip_marks ? UTF8PROC_STRIPMARK : 0);
+    const std::string folded = map_text(typed, options_);
+    const auto* p = reinterpret_cast<const unsigned char*>(folded.data());
+    char32_t c;
+    if (folded.empty() || char_at(p, p + folded.size(), &c) == 0) return;
+    const auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+    if (cat == UTF8PROC_CATEGORY_MN || cat == UTF8PROC_CATEGORY_MC || cat == UTF8PROC_CATEGORY_ME) return;
+    first_ = c;
+    bmp_.assign(0x10000 / 64, 0);
+    for (char32_t k = 0; k < 0x10000; ++k) {
+        if (k >= 0xd800 && k < 0xe000) continue;
+        utf8proc_int32_t out[32];
+        int boundclass = 0;
+        const utf8proc_ssize_t n = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(k), out, 32,
+                                                           static_cast<utf8proc_option_t>(options_), &boundclass);
+        for (utf8proc_ssize_t j = 0; j < n && j < 32; ++j) {
+            if (static_cast<char32_t>(out[j]) != c) continue;
+            bmp_[k >> 6] |= std::uint64_t{1} << (k & 63);
+            if (k < 0x80) ascii_ += static_cast<char>(k);
+            else beyond_ascii_ = true;
+            break;
+        }
+    }
+    // Beyond the plane, only a first letter there can be met there.
+    if (c >= 0x10000) beyond_ascii_ = true;
+    all_ = false;
+}
+
+bool SearchStart::may_begin_in(std::string_view utf8) const {
+    if (all_) return true;
+    for (char a : ascii_)
+        if (std::memchr(utf8.data(), a, utf8.size())) return true;
+    if (!beyond_ascii_) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        std::uint64_t word;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ull) == 0)) {
+            p += 8;
+            continue;
+        }
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        char32_t c;
+        const int len = char_at(p, end, &c);
+        if (len == 0) {
+            ++p;
+            continue;
+        }
+        if (starts(c)) return true;
+        p += len;
+    }
+    return false;
+}
+
+namespace {
 
 // The cells in display order by the bidirectional algorithm, the row
 // taken as a paragraph of its own whose direction its first strong
@@ -245,10 +316,18 @@ bool row_cells(std::string_view utf8, std::vector<TextCell>& out) {
 
 bool unicode_available() { return false; }
 int char_width(char32_t c) { return c >= 0x80 && c < 0xa0 ? 0 : 1; }
-bool one_column_below_800(char32_t c) { return c < 0x800 && char_width(c) == 1; }
+bool one_column_bmp(char32_t c) { return c < 0x10000 && char_width(c) == 1; }
 std::string nfc(std::string_view utf8) { return std::string(utf8); }
 std::string search_fold(std::string_view utf8, bool) { return std::string(utf8); }
 bool has_marks(std::string_view) { return false; }
+void SearchStart::set(std::string_view, bool) {
+    all_ = true;
+    options_ = 0;
+    first_ = 0;
+    beyond_ascii_ = false;
+}
+bool SearchStart::may_begin_in(std::string_view) const { return all_ || starts(first_); }
+bool SearchStart::starts(char32_t) const { return all_ || beyond_ascii_ || options_ == 0; }
 bool row_cells(std::string_view, std::vector<TextCell>& out) {
     out.clear();
     return false;

@@ -37,9 +37,10 @@ bool pc_look_requested();
 
 // Columns a character takes: 0, 1 or 2, as above.
 int char_width(char32_t c);
-// Every character below U+0800 whose width is one, as a bit table for the
-// fast paths of two-byte text (Latin, Greek, Cyrillic, Hebrew, Arabic).
-bool one_column_below_800(char32_t c);
+// Whether a character of the Basic Multilingual Plane has a width of one,
+// from a bit table made once, for the fast paths of row widths (Latin,
+// Greek, Cyrillic, Hebrew, Arabic, typographic marks).
+bool one_column_bmp(char32_t c);
 
 // NFC of UTF-8 text; bytes that are not valid UTF-8 are left as they are
 // (the text around them is normalised).
@@ -50,6 +51,27 @@ std::string nfc(std::string_view utf8);
 std::string search_fold(std::string_view utf8, bool strip_marks);
 // The text holds a combining mark once decomposed (é, č, ё do).
 bool has_marks(std::string_view utf8);
+
+// The characters that can begin a match of a search: those whose folded
+// and decomposed form holds the first letter of the typed text's.  A row
+// with none of them cannot hold a match that begins in it, which the
+// search tells from the row's bytes, at about the speed of memchr, before
+// it folds the row.
+class SearchStart {
+public:
+    // `typed`: the text as typed; strip_marks as for search_fold.
+    void set(std::string_view typed, bool strip_marks);
+    bool may_begin_in(std::string_view utf8) const;
+
+private:
+    bool starts(char32_t c) const;
+    bool all_ = true;             // no filter: every row may hold it
+    int options_ = 0;
+    char32_t first_ = 0;          // the first letter, folded and decomposed
+    std::string ascii_;           // the ASCII characters among them
+    bool beyond_ascii_ = false;   // and others
+    std::vector<std::uint64_t> bmp_;   // bits of the Basic Multilingual Plane's
+};
 
 // The cells of a row of UTF-8 text, in display order: each one character
 // with the marks that follow it, its width (1 or 2) and its code page 437

@@ -313,16 +313,27 @@ bool one_column_row(const unsigned char* p, std::size_t n, const unsigned char* 
     *high = false;
     const unsigned char* const stop = p + n < end ? p + n + 1 : end;   // with the character after them
     for (const unsigned char* q = p; q < stop;) {
+        // ASCII eight bytes at a time.
+        std::uint64_t word;
+        if (stop - q >= 8 && (std::memcpy(&word, q, 8), (word & 0x8080808080808080ull) == 0)) {
+            q += 8;
+            continue;
+        }
         const unsigned char b = *q;
         if (b < 0x80) {
             ++q;
             continue;
         }
         if (q < p + n) *high = true;
+        // Latin letters from U+00C0 to U+02FF are all of one column.
+        if (b >= 0xc3 && b <= 0xcb && end - q >= 2 && (q[1] & 0xc0) == 0x80) {
+            q += 2;
+            continue;
+        }
         char32_t c;
         const int len = sequence_at(q, end, &c);
-        if (len == 2 && one_column_below_800(c)) {
-            q += 2;
+        if ((len == 2 || len == 3) && one_column_bmp(c)) {
+            q += len;
             continue;
         }
         if (len == kInvalid) {   // the PC's byte: one column
@@ -362,9 +373,12 @@ Row utf8_cell_row(const unsigned char* p, const unsigned char* end, std::size_t 
             ++q;
             continue;
         }
+        // A row may also break before and after a wide character, as text
+        // without blanks (Chinese, Japanese) does.
+        if (w == 2 && q > p) brk = q;
         column += w;
         q += len;
-        if (is_blank(b)) brk = q;
+        if (is_blank(b) || w == 2) brk = q;
     }
     return {static_cast<std::size_t>(q - p), !breaking};
 }

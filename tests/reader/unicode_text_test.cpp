@@ -41,6 +41,10 @@ TEST(UnicodeText, EachScriptShowsItsOwnCharacters) {
         {"Chinese", repeat(kHan, 41) + "\n", {repeat(kHan, 40), kHan}},
         {"a wide character at the row's end goes to the next", repeat("x", 79) + kHan + "\n",
          {repeat("x", 79), kHan}},
+        // Text without blanks breaks between wide characters, not at the
+        // blanks before it.
+        {"an indented line of wide characters", "  " + repeat(kHan, 45) + " end\n",
+         {"  " + repeat(kHan, 39), repeat(kHan, 6) + " end"}},
         {"Japanese with a mark that composes and one that does not", "か\u3099か\u309aき\n",
          {"が" "か\u309aき"}},
         {"an emoji", "Emoji: 😀 done\n", {"Emoji: 😀 done"}},
@@ -93,9 +97,8 @@ TEST(UnicodeText, ThePcLookOnRequest) {
     EXPECT_EQ(row(pc, 1), "Prílis " + repeat("■", 41) + " ■");
     for (int c = 1; c <= 80; ++c) EXPECT_TRUE(pc.cell(1, c).plain());
     const con::Snapshot now = book::run(f, "Enter").last();
-    EXPECT_EQ(row(now, 1), "Příliš");
-    EXPECT_EQ(row(now, 2), repeat(kHan, 40));
-    EXPECT_EQ(row(now, 3), kHan + " ж");
+    EXPECT_EQ(row(now, 1), "Příliš " + repeat(kHan, 36));
+    EXPECT_EQ(row(now, 2), repeat(kHan, 5) + " ж");
 }
 
 // Rows by display width count as the page's lines everywhere: End, the
