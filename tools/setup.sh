@@ -90,7 +90,7 @@ configure() {
     local dir=$1
     shift
     mkdir -p "$dir"
-    cmake -S "$ROOT" -B "$dir" -DPROGRAM_DIRS="tutor;instrument;reader" "$@" \
+    cmake -S "$ROOT" -B "$dir" -DPROGRAM_DIRS="$(program_folders | paste -sd ';')" "$@" \
         >"$dir/configure.log" 2>&1 || {
         cat "$dir/configure.log" >&2
         return 1
@@ -250,3 +250,6 @@ unicode_libraries() {
         }
     fi
 }
+
+# The programs' list (cmake/programs.list), for configure and the scripts.
+. "$(dirname "${BASH_SOURCE[0]}")/programs.sh"
