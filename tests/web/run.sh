@@ -10,6 +10,10 @@ ROOT=$(cd "$HERE/../.." && pwd)
 . "$ROOT/tools/web_serve.sh"
 SITE=$1
 HEADLESS=$2
+# The headless runner shows a UTF-8 book in every script; this host keeps
+# the PC's look until it draws cells beyond code page 437, so the screens
+# it is compared with are the runner's in that look.
+export VERMO_PC_LOOK=1
 
 missing() {
     echo "web: $1" >&2

@@ -10,6 +10,10 @@ set -u
 BUILD=$(cd "${1:?usage: run.sh BUILD_WINDOWS NATIVE_BIN_DIR}" && pwd)
 NATIVE=$(cd "${2:?}" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
+# The headless runner shows a UTF-8 book in every script; this host keeps
+# the PC's look until it draws cells beyond code page 437, so the screens
+# it is compared with are the runner's in that look.
+export VERMO_PC_LOOK=1
 passed=0
 failed=0
 for tool in wine tmux python3; do
