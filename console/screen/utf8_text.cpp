@@ -368,7 +368,11 @@ Row utf8_cell_row(const unsigned char* p, const unsigned char* end, std::size_t 
                 q += len;
                 continue;
             }
-            if (!is_blank(b)) return {static_cast<std::size_t>((brk && !breaking ? brk : q) - p), false};
+            if (!is_blank(b)) {
+                // A row holds one character at least, however narrow it is.
+                const unsigned char* cut = brk && !breaking ? brk : q;
+                return {static_cast<std::size_t>(cut == p ? len : cut - p), false};
+            }
             breaking = true;
             ++q;
             continue;

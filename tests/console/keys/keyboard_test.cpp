@@ -255,6 +255,7 @@ TEST(KeyBufferText, CharactersBeyondTheCodePage) {
     con::KeyBuffer b;
     EXPECT_TRUE(b.push(con::KeyCode::unicode('c', U'\u010d')));   // č: its letter, always
     EXPECT_FALSE(b.push(con::KeyCode::unicode(254, U'\u0436')));  // ж: no key here
+    if (!con::unicode_available()) GTEST_SKIP() << "built without the Unicode libraries";
     con::set_text_cells_shown(true);
     EXPECT_TRUE(b.push(con::KeyCode::unicode(254, U'\u0436')));
     con::set_text_cells_shown(false);
