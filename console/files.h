@@ -91,14 +91,16 @@ public:
 
     // Positions: offset of the next byte to read; back to the start of the
     // text (after a byte-order mark); to an offset told before (one inside
-    // the mark is the text's start).  Seeking clears the end but not a kept
-    // error.
+    // the mark is the text's start).  Seeking clears the end, but the file
+    // still ends where a read failed.
     std::uint64_t tell() const { return buf_start_ + pos_; }
     void rewind() { seek(text_start_); }
     void seek(std::uint64_t offset);
 
     // The host's error number of the first failed read since the open, 0
-    // when none failed.
+    // when none failed.  A read that fails ends the file there: the bytes
+    // before it are read as ever, by this reader and by a count in parts,
+    // none from there on.
     int error() const { return error_; }
 
 private:
@@ -136,6 +138,7 @@ private:
     bool owns_fd_ = true;            // false in a part, whose whole closes it
     std::uint64_t limit_ = ~std::uint64_t{0};   // a part's end: the file ends there
     int error_ = 0;
+    std::uint64_t error_at_ = ~std::uint64_t{0};   // where a read failed (the lowest such offset)
     bool eof_ = false;               // the physical end was met at buf_start_ + len_
     TextEncoding encoding_ = TextEncoding::cp437;
     std::size_t row_width_ = 0;      // set_row_width's, 0 for whole lines

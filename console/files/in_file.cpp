@@ -104,6 +104,7 @@ void InFile::close() {
     if (owns_fd_) host_files::close(fd_);
     fd_ = host_files::kNone;
     error_ = 0;
+    error_at_ = ~std::uint64_t{0};
     eof_ = false;
     encoding_ = TextEncoding::cp437;
     row_width_ = 0;
@@ -120,18 +121,21 @@ bool InFile::fill(std::size_t keep) {
     buf_start_ += from;
     pos_ = 0;
     len_ = keep;
-    if (fd_ == host_files::kNone || eof_ || error_ != 0) return false;
+    if (fd_ == host_files::kNone || eof_) return false;
     int error = 0;
     std::size_t room = kBufferSize - keep;
     const std::uint64_t at = buf_start_ + keep;
-    if (at >= limit_) {
+    // The file ends at a part's end, and where a read has failed.
+    const std::uint64_t end = std::min(limit_, error_at_);
+    if (at >= end) {
         eof_ = true;
         return false;
     }
-    if (limit_ - at < room) room = static_cast<std::size_t>(limit_ - at);
+    if (end - at < room) room = static_cast<std::size_t>(end - at);
     const long long n = host_files::read_at(fd_, buf_ + keep, room, at, &error);
     if (n < 0) {
-        error_ = error != 0 ? error : EIO;
+        if (error_ == 0) error_ = error != 0 ? error : EIO;
+        error_at_ = at;
         return false;
     }
     if (n == 0) {
@@ -302,7 +306,8 @@ std::size_t InFile::read_whole_line(char* out, std::size_t max) {
         const unsigned char* p;
         if (encoding_ == TextEncoding::utf8 && stored < max) {
             // The decoding finds the line's end as it goes.
-            const Decoded d = decode_utf8_line(start, end, out + stored, max - stored, !eof_ && error_ == 0, stored);
+            const bool more = !eof_ && buf_start_ + len_ < error_at_;   // the block's end is not the file's
+            const Decoded d = decode_utf8_line(start, end, out + stored, max - stored, more, stored);
             stored += d.stored;
             p = start + d.used;
             if (stored < max && p != end && !ends_text(*p)) {

@@ -17,8 +17,8 @@ using line_scan::kEndOfFile;
 using line_scan::kLF;
 
 InFile::InFile(const InFile& whole, std::uint64_t from, std::uint64_t to)
-    : fd_(whole.fd_), owns_fd_(false), limit_(to), encoding_(whole.encoding_), row_width_(whole.row_width_), cells_(whole.cells_),
-      text_start_(whole.text_start_), buf_start_(from) {}
+    : fd_(whole.fd_), owns_fd_(false), limit_(to), error_at_(whole.error_at_), encoding_(whole.encoding_),
+      row_width_(whole.row_width_), cells_(whole.cells_), text_start_(whole.text_start_), buf_start_(from) {}
 
 std::uint64_t InFile::line_start_after(std::uint64_t at) {
     unsigned char block[4096];
@@ -59,7 +59,7 @@ std::uint64_t InFile::count_part(bool* ended) {
         rows += got;
         if (got < kStep) break;
     }
-    *ended = peek_byte() == kEndOfFile || error_ != 0;
+    *ended = peek_byte() == kEndOfFile || tell() >= error_at_;
     return rows;
 }
 
@@ -74,7 +74,7 @@ std::uint64_t InFile::count_and_mark(std::uint64_t first, std::uint64_t every, s
             if (got < every) break;
         }
     }
-    *ended = peek_byte() == kEndOfFile || error_ != 0;
+    *ended = peek_byte() == kEndOfFile || tell() >= error_at_;
     return rows;
 }
 
@@ -92,13 +92,18 @@ std::uint64_t InFile::count_to_end(std::uint64_t first, std::uint64_t every, std
                                    [[maybe_unused]] std::uint64_t part_bytes) {
     if (fd_ == host_files::kNone || every == 0) return 0;
     const std::uint64_t here = tell();
-    const std::uint64_t size = file_size();
     // Parts of at least part_bytes each, a core each, every part from a
     // line's start to the next part's.  The first, whose lines' numbers are
     // known from the start, keeps its offsets as it counts; the others count
     // first and keep them in a second pass, so the first is twice as long.
+    // On the page, one part: the count reads on from here as the viewer
+    // does, and nothing further on (the page keeps the pieces around the
+    // place read, and a read elsewhere of a file cut meanwhile would end it
+    // there, before the lines the count has read).
     std::size_t parts = 1;
+    std::uint64_t size = here;
 #if !defined(__EMSCRIPTEN__)
+    size = file_size();
     const std::uint64_t rest = size > here ? size - here : 0;
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     parts = static_cast<std::size_t>(std::min<std::uint64_t>({rest / std::max<std::uint64_t>(part_bytes, 1) + 1, cores, 16}));
@@ -163,8 +168,12 @@ std::uint64_t InFile::count_to_end(std::uint64_t first, std::uint64_t every, std
     });
     for (std::size_t i = 0; i < used; ++i) marks->insert(marks->end(), found[i].begin(), found[i].end());
     limit_ = limit;
+    // A read that failed in a part ends the file there for the viewer too.
     int error = error_;
-    for (std::size_t i = 1; i < used && error == 0; ++i) error = part[i]->error_;
+    for (std::size_t i = 1; i < used; ++i) {
+        if (error == 0) error = part[i]->error_;
+        error_at_ = std::min(error_at_, part[i]->error_at_);
+    }
     seek(here);
     pos_ = len_ = 0;
     buf_start_ = std::max(here, text_start_);

@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/book_fixture.h"
 #include "console/files.h"
+#include "tests/reader/failing_reads.h"
 
 namespace {
 
@@ -241,7 +243,9 @@ std::uint64_t count_one_by_one(con::InFile& in, std::uint64_t first, std::uint64
 // Counted in parts side by side (parts of a few KB here, of megabytes in a
 // chapter), the lines and the kept offsets are those of a count one line at
 // a time: rows of a UTF-8 file of long lines, CR LF ends, a last line with no
-// end, a byte 26 in the middle of a part, and a count from the middle.
+// end, a byte 26 in the middle of a part, a count from the middle, and a read
+// failing in the middle of a part, where both counts end, the lines before it
+// still read.
 TEST(LineRules, ACountInPartsIsACountLineByLine) {
     std::string prose;
     for (int i = 0; i < 3000; ++i) {
@@ -255,6 +259,7 @@ TEST(LineRules, ACountInPartsIsACountLineByLine) {
         std::string bytes;
         std::size_t width;
         std::uint64_t skip_first;
+        std::uint64_t bad_from = 0;   // reads fail from this offset on, when not 0
     };
     const std::vector<Case> cases = {
         {"rows of a UTF-8 file", prose + "no end", 80, 0},
@@ -262,12 +267,15 @@ TEST(LineRules, ACountInPartsIsACountLineByLine) {
         {"from the middle", prose, 80, 1234},
         {"a byte 26", prose.substr(0, 100000) + "\x1a" + prose, 80, 7},
         {"code page 437", std::string(200000, 'x') + "\n\xe9\n" + "a\r\nb\rc\n", 80, 0},
+        {"a read failing in a part", prose, 80, 7, 150001},
     };
     for (const Case& c : cases) {
         for (std::uint64_t first : {0, 5, 299}) {
             SCOPED_TRACE(testing::Message() << c.what << ", first " << first);
             book::Folder f;
             f.write("t.txt", c.bytes);
+            std::optional<book::FailingReads> bad;
+            if (c.bad_from) bad.emplace(f.path() + "/t.txt", c.bad_from);
             in_folder(f, [&] {
                 con::InFile in;
                 ASSERT_TRUE(in.open(f.path(), "t.txt"));
@@ -280,6 +288,7 @@ TEST(LineRules, ACountInPartsIsACountLineByLine) {
                 EXPECT_EQ(counted, count_one_by_one(in, first, 300, &one_by_one));
                 EXPECT_EQ(parts, one_by_one);
                 EXPECT_GT(counted, 2u);
+                EXPECT_EQ(in.error(), c.bad_from ? EIO : 0);
             });
         }
     }

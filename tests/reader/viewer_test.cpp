@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/reader/failing_reads.h"
 #include "tests/support/book_fixture.h"
 #include "console/platform/console_state.h"
 #include "reader/config.h"
@@ -498,6 +499,35 @@ TEST(Viewer, ReadErrorAfterTheOpenEndsTheChapter) {
     EXPECT_EQ(page(r.shots[0]), std::string(24, '\n'));
     EXPECT_EQ(row(r.shots[0], 25), kStatus);
     EXPECT_TRUE(in_menu(r.last()));   // and back in the menu
+}
+
+// A read that fails further on ends the chapter there: End, which counts
+// the chapter and then reads its last lines again, shows those before the
+// failed read, in a line or at its start; Home the first page.
+TEST(Viewer, ReadErrorInTheChapterEndsItThere) {
+    const std::string text = book::numbered(5000);
+    const std::size_t line_3001 = text.find("Line 3001\n");
+    struct Case {
+        const char* what;
+        std::uint64_t bad_from;   // reads fail from this offset on
+        std::string end_page;
+    };
+    const std::vector<Case> cases = {
+        {"at a line's start", line_3001, numbered_page(2977, 3000)},
+        {"in a line", line_3001 + 7, numbered_page(2978, 3000).substr(0, 23 * 10) + "Line 30\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        book::Folder f;
+        book::one_chapter(f, text);
+        const book::FailingReads bad(f.path() + "/chapter.txt", c.bad_from);
+        con::VirtualResult r = book::run(f, "Enter End shot Home shot Esc");
+        ASSERT_EQ(r.shots.size(), 3u);
+        EXPECT_EQ(page(r.shots[0]), c.end_page);
+        EXPECT_EQ(row(r.shots[0], 25), kStatus);
+        EXPECT_EQ(page(r.shots[1]), numbered_page(1, 24));
+        EXPECT_TRUE(in_menu(r.last()));
+    }
 }
 
 // ---- sounds of the viewer ---------------------------------------------------
