@@ -1,8 +1,10 @@
 # Run at install time, from install(CODE): writes the menu entry
-# DESKTOP_ENTRY_SOURCE with @VERMO_BOOK_ARGUMENT@ set to the sample book's
-# folder under this install's prefix, quoted for an Exec line, and installs
-# it in DESKTOP_ENTRY_DATADIR/applications.
-set(book "${CMAKE_INSTALL_PREFIX}/${DESKTOP_ENTRY_DATADIR}/vermo/book")
+# DESKTOP_ENTRY_SOURCE (made from cmake/programs.list at configure time)
+# as DESKTOP_ENTRY_NAME.desktop in DESKTOP_ENTRY_DATADIR/applications,
+# with @SAMPLE_ARGUMENT@ set to the program's sample folder under this
+# install's prefix (DESKTOP_ENTRY_DATADIR/NAME/book), quoted for an Exec
+# line.
+set(book "${CMAKE_INSTALL_PREFIX}/${DESKTOP_ENTRY_DATADIR}/${DESKTOP_ENTRY_NAME}/book")
 if(book MATCHES "[\n\r]")
   message(FATAL_ERROR "the install prefix holds a line break: ${CMAKE_INSTALL_PREFIX}")
 endif()
@@ -13,7 +15,7 @@ foreach(c "\"" "`" "$")
   string(REPLACE "${c}" "\\\\${c}" book "${book}")
 endforeach()
 string(REPLACE "%" "%%" book "${book}")
-set(VERMO_BOOK_ARGUMENT "\"${book}\"")
+set(SAMPLE_ARGUMENT "\"${book}\"")
 
 # Written in a fresh temporary folder, not the build's: installs running at
 # once (a package and a test's install) never share it, and an install as
@@ -23,8 +25,7 @@ execute_process(COMMAND mktemp -d OUTPUT_VARIABLE scratch OUTPUT_STRIP_TRAILING_
 if(failed)
   message(FATAL_ERROR "mktemp -d could not make a temporary folder")
 endif()
-get_filename_component(name "${DESKTOP_ENTRY_SOURCE}" NAME_WE)
-configure_file("${DESKTOP_ENTRY_SOURCE}" "${scratch}/${name}.desktop" @ONLY)
+configure_file("${DESKTOP_ENTRY_SOURCE}" "${scratch}/${DESKTOP_ENTRY_NAME}.desktop" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${DESKTOP_ENTRY_DATADIR}/applications"
-  TYPE FILE FILES "${scratch}/${name}.desktop")
+  TYPE FILE FILES "${scratch}/${DESKTOP_ENTRY_NAME}.desktop")
 file(REMOVE_RECURSE "${scratch}")

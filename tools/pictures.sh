@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# tools/pictures.sh: regenerates the README's pictures of the three
-# programs, docs/pictures/*.svg, from headless runs on the virtual platform
+# tools/pictures.sh: regenerates the README's pictures of the programs,
+# docs/pictures/NAME.svg, each from its "picture" keys in cmake/programs.list
+# (a program with a sample runs on it), from headless runs on the virtual platform
 # (the same screens every time: the virtual clock moves only with the keys).
 set -u -o pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,10 +31,9 @@ picture() {
     echo "docs/pictures/$name.svg"
 }
 
-# fretlark: Section 5's song, the chord charts over the first words.
-picture fretlark fretlark \
-    '+7000 "Ann" Enter Space Space Space Space "5" Space Space Space Space +3000 Space' 8000
-# melodeck: octave 2, Me just played.
-picture melodeck melodeck '"n" +1500 "o" "2" Enter +800 "3"' 100
-# vermo: the sample book's chapter menu, the bar on the second chapter.
-picture vermo vermo '+1000 Down' 500 --dir "$ROOT/examples/book"
+for prog in $(program_names); do
+    keys=$(program_field "$prog" picture)
+    [ -n "$keys" ] || continue
+    sample=$(program_field "$prog" sample)
+    picture "$prog" "$prog" "$keys" "$(program_field "$prog" picture_settle)" ${sample:+--dir "$ROOT/$sample"}
+done

@@ -90,7 +90,7 @@ configure() {
     local dir=$1
     shift
     mkdir -p "$dir"
-    cmake -S "$ROOT" -B "$dir" -DPROGRAM_DIRS="tutor;instrument;reader" "$@" \
+    cmake -S "$ROOT" -B "$dir" -DPROGRAM_DIRS="$(program_folders | paste -sd ';')" "$@" \
         >"$dir/configure.log" 2>&1 || {
         cat "$dir/configure.log" >&2
         return 1
@@ -201,3 +201,6 @@ cross_libraries() {
     echo "-DZLIB_INCLUDE_DIR=$zlib_include -DZLIB_LIBRARY=$zlib_library" \
         "-DEXPAT_INCLUDE_DIR=$prefix/include -DEXPAT_LIBRARY=$prefix/lib/libexpat.a"
 }
+
+# The programs' list (cmake/programs.list), for configure and the scripts.
+. "$(dirname "${BASH_SOURCE[0]}")/programs.sh"

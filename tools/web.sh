@@ -52,7 +52,8 @@ serve() {
     echo "The page as one file, which runs from the disc: $BUILD/pcprograms.html"
     # The server prints the address it has bound (the next free port when
     # PORT is taken), then serves until Ctrl-C.
-    echo "fretlark, melodeck and vermo (Ctrl-C stops the server):"
+    # shellcheck disable=SC2046
+    echo "$(program_words $(program_names)) (Ctrl-C stops the server):"
     exec python3 "$ROOT/tools/web_server.py" "$SITE" "$((10#$port))"
 }
 

@@ -21,7 +21,7 @@ elif [ -n "$libraries" ] && ! grep -q "^EXPAT_LIBRARY:.*=$BUILD/libraries/" "$BU
     # shellcheck disable=SC2086
     cmake "$BUILD" $libraries >"$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log" >&2; exit 1; }
 fi
-targets="fretlark melodeck vermo"
+targets=$(program_names | paste -sd " ")
 [ "${1:-}" = tests ] && targets="$targets windows_tests"
 # shellcheck disable=SC2086
 cmake --build "$BUILD" -j"${JOBS:-$(nproc)}" --target $targets >"$BUILD/build.log" 2>&1 || { cat "$BUILD/build.log" >&2; exit 1; }

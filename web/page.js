@@ -5,7 +5,11 @@
 // the page did.
 'use strict';
 
-const PROGRAMS = ['fretlark', 'melodeck', 'vermo'];
+// The programs are those the start page links to (made from the build's
+// list), and the page's title is its own at load.
+const PROGRAMS = Array.from(document.querySelectorAll('#start .programs > li > a[href^="#"]'),
+                            (a) => a.getAttribute('href').slice(1));
+const PAGE_TITLE = document.title;
 const CANVAS_W = 736, CANVAS_H = 416;   // the 80 x 25 cells of 9 x 16 and the border
 const SOUND_HINT = 'click or press a key for sound';
 
@@ -258,7 +262,7 @@ function showStart() {
   stopRun();
   pcPage.state = 'start';
   pcPage.program = null;
-  document.title = 'fretlark, melodeck and vermo';
+  document.title = PAGE_TITLE;
   $('run').hidden = true;
   $('start').hidden = false;
 }

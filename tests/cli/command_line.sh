@@ -7,6 +7,7 @@ set -u
 BIN_DIR=${1:?usage: command_line.sh BIN_DIR}
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
+. "$(dirname "$0")/../../tools/programs.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -31,7 +32,7 @@ expect_usage_error() {
 }
 
 found=0
-for prog in fretlark melodeck vermo; do
+for prog in $(program_names); do
     [ -x "$BIN_DIR/$prog" ] || continue
     found=$((found + 1))
 
@@ -52,8 +53,9 @@ for prog in fretlark melodeck vermo; do
     expect_usage_error "$prog" "unknown option" -x -x --help
 done
 
-for prog in fretlark melodeck; do
-    [ -x "$BIN_DIR/$prog" ] || continue
+# A program without a folder operand takes no argument.
+for prog in $(program_names); do
+    [ -x "$BIN_DIR/$prog" ] && [ -z "$(program_field "$prog" operand)" ] || continue
     expect_usage_error "$prog" "unexpected argument" book book
     expect_usage_error "$prog" "unexpected argument" "" ""
 done

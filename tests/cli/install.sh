@@ -11,6 +11,7 @@ SOURCE_DIR="$(cd "$(dirname "$0")/../.." && pwd)"
 TOP=$(mktemp -d)
 trap 'rm -rf "$TOP"' EXIT
 PREFIX="$TOP/a prefix"
+. "$SOURCE_DIR/tools/programs.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -19,7 +20,7 @@ cmake --install "$BUILD_DIR" --prefix "$PREFIX" >"$TOP/install.log" 2>&1 || {
     exit 1
 }
 
-for prog in fretlark melodeck vermo; do
+for prog in $(program_names); do
     [ -x "$BIN_DIR/$prog" ] || continue
     bin="$PREFIX/bin/$prog"
     [ -x "$bin" ] || { fail "$prog not installed as $bin"; continue; }

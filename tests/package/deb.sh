@@ -24,7 +24,7 @@ debs=("$OUT"/*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || { echo "cpack made no single .deb: ${debs[*]}"; exit 1; }
 deb=${debs[0]}
 programs=()
-for prog in fretlark melodeck vermo; do
+for prog in $(program_names); do
     [ -x "$BIN_DIR/$prog" ] && programs+=("$prog")
 done
 [ ${#programs[@]} -gt 0 ] || { echo "no programs in $BIN_DIR"; exit 1; }

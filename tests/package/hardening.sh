@@ -13,8 +13,9 @@ BIN_DIR=${1:?usage: hardening.sh BIN_DIR}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 checked=0
+. "$(dirname "$0")/../../tools/programs.sh"
 
-for prog in fretlark melodeck vermo; do
+for prog in $(program_names); do
     if [ -x "$BIN_DIR/$prog" ]; then
         command -v hardening-check >/dev/null 2>&1 || { echo "no hardening-check here (devscripts): not checked"; exit 77; }
         file=$BIN_DIR/$prog

@@ -11,6 +11,9 @@ set -u
 INSTALLER=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 export WINEPREFIX=$2 WINEDEBUG=-all WINEDLLOVERRIDES=winealsa.drv=d
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../../tools/programs.sh"
+# shellcheck disable=SC2046
+PROGRAMS=$(program_names) PROGRAM_WORDS=$(program_words $(program_names))
 [ -f "$INSTALLER" ] || fail "no installer $INSTALLER"
 rm -rf "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1
@@ -24,11 +27,11 @@ listing > "$WINEPREFIX/before"
 wine "$INSTALLER" /S >/dev/null 2>&1
 wineserver -w
 DIR="$C/Program Files/pcprograms"
-for f in fretlark.exe melodeck.exe vermo.exe README.txt LICENSES.txt book/BOOK.CFG book/almanac.txt Uninstall.exe; do
+for f in $(sed 's/$/.exe/' <<<"$PROGRAMS") README.txt LICENSES.txt book/BOOK.CFG book/almanac.txt Uninstall.exe; do
     [ -f "$DIR/$f" ] || fail "not installed: $f"
 done
-MENU="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/fretlark, melodeck and vermo"
-for p in fretlark melodeck vermo; do
+MENU="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/$PROGRAM_WORDS"
+for p in $PROGRAMS; do
     [ -f "$MENU/$p.lnk" ] || fail "no Start-menu entry for $p"
 done
 KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\pcprograms'

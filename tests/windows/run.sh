@@ -10,6 +10,7 @@ set -u
 BUILD=$(cd "${1:?usage: run.sh BUILD_WINDOWS NATIVE_BIN_DIR}" && pwd)
 NATIVE=$(cd "${2:?}" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/../../tools/programs.sh"
 # The headless runner shows a UTF-8 book in every script; this host keeps
 # the PC's look until it draws cells beyond code page 437, so the screens
 # it is compared with are the runner's in that look.
@@ -40,15 +41,15 @@ else
     failed=$((failed + 1))
 fi
 
-# The zip: the three programs, each with its icon and version, the sample
+# The zip: the programs, each with its icon and version, the sample
 # book, and README.txt and LICENSES.txt in CRLF.
-python3 - "$BUILD"/pcprograms-*-win64.zip <<'PY'
+python3 - "$BUILD"/pcprograms-*-win64.zip $(program_names) <<'PY'
 import re, sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
+programs = sys.argv[2:]
 version = re.search(r"pcprograms-(.*)-win64", sys.argv[1]).group(1)
 names = {n.split("/", 1)[1]: n for n in z.namelist() if "/" in n}
-want = {"fretlark.exe", "melodeck.exe", "vermo.exe", "README.txt", "LICENSES.txt", "book/BOOK.CFG",
-        "book/almanac.txt"}
+want = {prog + ".exe" for prog in programs} | {"README.txt", "LICENSES.txt", "book/BOOK.CFG", "book/almanac.txt"}
 missing = want - set(names)
 if missing:
     sys.exit(f"the zip lacks {sorted(missing)}")
@@ -57,7 +58,7 @@ for text in ("README.txt", "LICENSES.txt"):
     bare_lf = data.replace(b"\r\n", b"").count(b"\n")
     if bare_lf or b"\r\n" not in data:
         sys.exit(f"its {text} has {bare_lf} lines without CR")
-for prog in ("fretlark", "melodeck", "vermo"):
+for prog in programs:
     exe = z.read(names[prog + ".exe"])
     u16 = lambda s: s.encode("utf-16-le")
     if b"\x89PNG\r\n\x1a\n" not in exe or u16("FileVersion") not in exe or u16(version + "\0") not in exe \

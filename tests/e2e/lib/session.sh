@@ -3,6 +3,7 @@
 # and to wait for what it shows.  Each script sets SESSION before sourcing
 # this; a script that counts its failures defines fail after it.
 command -v tmux >/dev/null 2>&1 || { echo "tmux missing: skipped"; exit 77; }
+. "$(dirname "${BASH_SOURCE[0]}")/../../../tools/programs.sh"
 
 SOCKET="$SESSION-$$"
 T() { tmux -L "$SOCKET" -f /dev/null "$@"; }
@@ -33,10 +34,10 @@ colours() { look | cells_of; }
 cursor() { T display -p -t "$SESSION" '#{cursor_flag}'; }
 alternate() { T display -p -t "$SESSION" '#{alternate_on}'; }
 fail() { echo "$1"; screen; exit 1; }
-# need_programs DIR: the three programs are built in DIR.
+# need_programs DIR: every program of the list is built in DIR.
 need_programs() {
     local p
-    for p in fretlark melodeck vermo; do [ -x "$1/$p" ] || fail "no $1/$p"; done
+    for p in $(program_names); do [ -x "$1/$p" ] || fail "no $1/$p"; done
 }
 
 # wait_until SECONDS COMMAND...: true once COMMAND succeeds, tried every
