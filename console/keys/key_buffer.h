@@ -6,7 +6,7 @@
 // character beyond code page 437 is one key: its stand-in byte, with the
 // character kept beside it for take_key (take_byte gives the byte alone);
 // one whose stand-in is ■ is dropped unless the screen shows such
-// characters (text_cells_shown), so fretlark and melodeck get no key for
+// characters (text_cells_shown), so the programs of the PC's look get no key for
 // it, as before.
 #include <cstdint>
 #include <deque>

@@ -250,7 +250,7 @@ TEST(Cp437, Utf8LiteralsBecomeCodePageBytes) {
 
 // A character beyond code page 437 is one key with its stand-in byte; one
 // whose stand-in is ■ is a key only where the screen shows such
-// characters (where a UTF-8 book is read), so the other programs never get it.
+// characters (the reader's), so a program that reads only bytes never gets it.
 TEST(KeyBufferText, CharactersBeyondTheCodePage) {
     con::KeyBuffer b;
     EXPECT_TRUE(b.push(con::KeyCode::unicode('c', U'\u010d')));   // č: its letter, always
