@@ -7,6 +7,8 @@
 // screen, linux and vt100 at 80x25, 100x30 and 132x43.
 //
 //   bench_reader_bytes [DOWNS [PGDNS]]   (default 60 Downs, 12 PgDns)
+//   bench_reader_bytes --scripts [DOWNS [PGDNS]]   (UTF-8 chapters beyond
+//       code page 437, every script shown beside the PC's look)
 //
 // A key's bytes are all the program writes from the key until it has been
 // quiet for 150 ms.  Figures are min / median / mean over the keys; the
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -67,12 +70,20 @@ public:
     // Sends the keys; the bytes written from then until `quiet_ms` pass with
     // nothing (at most 3 s for the first byte).
     std::size_t bytes_for(const std::string& keys, int quiet_ms = 150) {
+        const auto t0 = Clock::now();
         if (write(master_, keys.data(), keys.size()) < 0) std::perror("write");
         std::size_t total = read_some(3000);
+        last_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         if (total == 0) return 0;
-        while (std::size_t n = read_some(quiet_ms)) total += n;
+        while (std::size_t n = read_some(quiet_ms)) {
+            total += n;
+            last_ms_ = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        }
         return total;
     }
+    // Of the last bytes_for: from the keys written to the update's last
+    // byte read, the frame's time as the terminal meets it.
+    double frame_ms() const { return last_ms_; }
     // Reads for `ms`, whatever comes; the bytes.
     std::size_t read_for(double ms) {
         std::size_t total = 0;
@@ -117,6 +128,7 @@ private:
     pid_t pid_ = -1;
     int master_ = -1;
     std::string seen_;
+    double last_ms_ = 0;
 };
 
 // A book of two chapters: the sample almanac and `lines` generated lines.
@@ -206,15 +218,88 @@ void autoscroll(const std::string& dir, int entry, const char* title) {
     std::printf("\n");
 }
 
+// --scripts: bytes and frame time per key on UTF-8 chapters beyond code
+// page 437 (the sample book's chapter in four scripts, and a generated
+// Russian one), vermo showing every script beside vermo in the PC's look
+// (VERMO_PC_LOOK, the screen of before) and less, in a UTF-8 locale.
+std::string make_scripts_book(int lines) {
+    char tmpl[] = "/tmp/vermo-scripts-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return {};
+    const std::string dir = tmpl;
+    fs::copy_file(std::string(BOOK_DIR) + "/scripts.txt", dir + "/scripts.txt");
+    std::ofstream cfg(dir + "/BOOK.CFG", std::ios::binary);
+    cfg << "Bytes\n\n\n\n\nno sound\n\nFour scripts\nRussian\n";
+    for (int i = 0; i < 18; ++i) cfg << "\n";
+    cfg << "scripts.txt\nrussian.txt\n";
+    std::ofstream out(dir + "/russian.txt", std::ios::binary);
+    for (int i = 1; i <= lines; ++i)
+        out << "Строка " << i << ": смотритель маяка считает корабли, которые возвращаются домой.\n";
+    return dir;
+}
+
+void scripts_moves(const std::string& dir, int entry, const char* file, const char* title, int downs, int pgdns) {
+    std::printf("%s, per key (min / median / mean):\n", title);
+    auto start = [&](bool pc_look) {
+        return [&dir, pc_look] {
+            setenv("LC_ALL", "C.UTF-8", 1);
+            if (pc_look) setenv("VERMO_PC_LOOK", "1", 1);
+            else unsetenv("VERMO_PC_LOOK");
+            run_vermo(dir);
+        };
+    };
+    Subject cells(start(false)), pc(start(true));
+    Subject less([&] {
+        setenv("LC_ALL", "C.UTF-8", 1);
+        run_less(dir, file);
+    });
+    if (!open_in_vermo(cells, entry) || !open_in_vermo(pc, entry)) {
+        std::printf("  (vermo's menu did not come)\n");
+        return;
+    }
+    less.read_for(500);
+    for (const auto& [what, key, less_key, count] :
+         {std::tuple<const char*, const char*, const char*, int>{"Down", kDown, "j", downs}, {"PgDn", kPgDn, "f", pgdns}}) {
+        if (count == 0) continue;   // a chapter of a page and a little: no page to move on by
+        Figures b_cells, b_pc, b_less, t_cells, t_pc;
+        for (int i = 0; i < count; ++i) {
+            b_cells.runs.push_back(static_cast<double>(cells.bytes_for(key)));
+            t_cells.runs.push_back(cells.frame_ms());
+            b_pc.runs.push_back(static_cast<double>(pc.bytes_for(key)));
+            t_pc.runs.push_back(pc.frame_ms());
+            b_less.runs.push_back(static_cast<double>(less.bytes_for(less_key)));
+        }
+        std::printf("  %-5s bytes: every script %5.0f / %5.0f / %7.1f   PC look %5.0f / %5.0f / %7.1f   less %5.0f / %5.0f / %7.1f\n",
+                    what, b_cells.min(), b_cells.median(), b_cells.sum() / count, b_pc.min(), b_pc.median(),
+                    b_pc.sum() / count, b_less.min(), b_less.median(), b_less.sum() / count);
+        std::printf("  %-5s frame: every script %6.2f / %6.2f ms   PC look %6.2f / %6.2f ms   ratio %4.2f / %4.2f\n", what,
+                    t_cells.min(), t_cells.median(), t_pc.min(), t_pc.median(),
+                    t_pc.min() > 0 ? t_cells.min() / t_pc.min() : 0.0,
+                    t_pc.median() > 0 ? t_cells.median() / t_pc.median() : 0.0);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const bool scripts = argc > 1 && std::strcmp(argv[1], "--scripts") == 0;
+    if (scripts) {
+        --argc;
+        ++argv;
+    }
     const int downs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int pgdns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 12;
     if (std::system("command -v less >/dev/null 2>&1") != 0) {
         std::printf("less is not installed: nothing to compare with\n");
         return 1;
+    }
+    if (scripts) {
+        const std::string dir = make_scripts_book(3000);
+        if (dir.empty()) return 1;
+        scripts_moves(dir, 1, "scripts.txt", "the sample book's chapter in four scripts (42 rows)", std::min(downs, 15), 0);
+        scripts_moves(dir, 2, "russian.txt", "a generated Russian chapter", downs, pgdns);
+        fs::remove_all(dir);
+        return 0;
     }
     const std::string dir = make_book(3000);
     if (dir.empty()) return 1;

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "console/platform/console_state.h"
 #include "console/platform/platform.h"
 #include "console/files/host_files.h"
 #include "console/screen/cp437.h"
+#include "console/screen/unicode_text.h"
 #include "console/sound.h"
 #include "console/sound/engine.h"
 #include "console/sound/host.h"
@@ -31,6 +33,9 @@ void pause(Time length, bool wake_on_key) {
     Platform& p = platform();
     p.pass_time(p.now() + length, wake_on_key);
 }
+
+// The screen shows typed characters beyond code page 437 as themselves.
+bool g_screen_shows_text() { return text_cells_shown(); }
 
 bool buffer_empty_after_turn() {
     if (!g_keys.empty()) return false;
@@ -155,6 +160,50 @@ std::string read_line(std::string_view prompt, bool question_mark, bool keep_lin
     }
 }
 
+void write_char(std::string_view utf8, std::uint8_t fallback, bool wide) { g_screen.write_char(utf8, fallback, wide); }
+bool host_draws_unicode() { return platform().draws_unicode(); }
+
+std::string read_text_line(std::size_t max) {
+    g_screen.show_cursor(true);
+    std::string line;
+    std::vector<std::size_t> sizes;   // bytes of each character
+    std::vector<int> cells;           // cells each takes on the screen
+    for (;;) {
+        const KeyCode key = [] {
+            while (buffer_empty_after_turn()) platform().pass_time(kNoLimit, true);
+            return g_keys.take_key();
+        }();
+        if (key.extended()) continue;
+        const std::uint8_t b = key.code;
+        if (key.text == 0 && b == kEnter) break;
+        if (key.text == 0 && (b == kBackspace || b == kEsc)) {
+            const std::size_t keep = b == kEsc || sizes.empty() ? 0 : sizes.size() - 1;
+            while (sizes.size() > keep) {
+                line.resize(line.size() - sizes.back());
+                for (int k = 0; k < cells.back(); ++k) g_screen.erase_back();
+                sizes.pop_back();
+                cells.pop_back();
+            }
+            continue;
+        }
+        if ((key.text == 0 && b < 32) || sizes.size() >= max) continue;
+        const std::size_t before = line.size();
+        if (key.text != 0 && g_screen_shows_text()) {
+            append_utf8(line, key.text);
+            const bool wide = char_width(key.text) == 2;
+            g_screen.write_char(std::string_view(line).substr(before), b, wide);
+            cells.push_back(wide ? 2 : 1);
+        } else {
+            append_utf8(line, key.text != 0 ? key.text : cp437_to_unicode(b));
+            g_screen.write_text(std::string_view(reinterpret_cast<const char*>(&b), 1), false);
+            cells.push_back(1);
+        }
+        sizes.push_back(line.size() - before);
+    }
+    g_screen.show_cursor(false);
+    return line;
+}
+
 void erase_back() { g_screen.erase_back(); }
 
 void delay_ms(long ms) {
@@ -165,6 +214,11 @@ bool printer_open() { return platform().printer_open(); }
 
 namespace {
 bool g_job_refused = false;   // a write of the current job failed
+}
+
+bool printer_write_utf8(std::string_view utf8) {
+    if (!platform().printer_write_utf8(utf8)) g_job_refused = true;
+    return !g_job_refused;
 }
 
 bool printer_write(std::string_view bytes) {

@@ -30,6 +30,13 @@ int cursor_col();
 // it is hidden everywhere else.
 void show_cursor(bool shown);
 
+// One cell's character beyond code page 437 (console/screen/text_screen.h):
+// `utf8` the character with its marks, `fallback` its PC byte, `wide` two
+// cells.
+void write_char(std::string_view utf8, std::uint8_t fallback, bool wide);
+// Whether this host draws such characters (Platform::draws_unicode).
+bool host_draws_unicode();
+
 // ---- keyboard ------------------------------------------------------------
 KeyCode poll_key();                          // at once: a key or empty
 bool key_pressed();                          // a byte waits; reads nothing
@@ -39,6 +46,11 @@ void wait_key_or_timeout(double seconds);    // a new press or the time; takes n
 // how a program throws typed-ahead keys away.  Never waits.
 KeyCode discard_keys();
 std::string read_line(std::string_view prompt, bool question_mark, bool keep_line = false);
+// A reply read as read_line reads it, without the prompt, but in UTF-8:
+// a character typed beyond code page 437 comes whole (KeyCode::text), the
+// others as the glyphs their bytes show.  Up to `max` characters; Backspace
+// takes back one, Esc all; extended keys are no part of it.
+std::string read_text_line(std::size_t max);
 // Backspace in a reply a program reads itself: the cell before the cursor
 // blanked and the cursor on it, back over a wrap within the window.
 void erase_back();
@@ -51,6 +63,7 @@ void delay_ms(long ms);
 // the last one begins; ending it hands the whole job to the printer.
 bool printer_open();                          // at start-up; false: no printer here
 bool printer_write(std::string_view bytes);   // false once the job has failed
+bool printer_write_utf8(std::string_view utf8);   // text in UTF-8 (Platform::printer_write_utf8)
 // "" when the printer took the job, else what failed: one line of CP437 text.
 std::string printer_end_job();
 

@@ -75,6 +75,13 @@ public:
     // many blanks at the break that the row does not hold (0 where a word
     // was cut at the row's end).
     bool row_goes_on() const { return row_goes_on_; }
+    // Where the screen shows Unicode cells (text_cells_shown() at the
+    // open), rows go by display width, and the row read last, when it
+    // holds a byte from 128 up, is kept as the file has it (its text
+    // without its line end and the blanks at its break): the viewer draws
+    // its cells from it.  Empty otherwise.
+    bool in_cells() const { return cells_; }
+    const std::string& row_text() const { return row_text_; }
     std::size_t break_blanks() const { return break_blanks_; }
 
     // Lines.  at_end(): the file has ended by the rules above.
@@ -157,6 +164,8 @@ private:
     bool eof_ = false;               // the physical end was met at buf_start_ + len_
     TextEncoding encoding_ = TextEncoding::cp437;
     std::size_t row_width_ = 0;      // set_row_width's, 0 for whole lines
+    bool cells_ = false;             // rows by display width (in_cells)
+    std::string row_text_;
     bool row_goes_on_ = false;       // of the row read last
     std::size_t break_blanks_ = 0;
     std::uint64_t text_start_ = 0;   // offset of the text: after a byte-order mark

@@ -43,6 +43,7 @@ void read_next(int i) {
     read_into(THING[i]);
     THINGBREAK[i].goes_on = INFILE.row_goes_on();
     THINGBREAK[i].blanks = static_cast<std::uint8_t>(std::min<std::size_t>(INFILE.break_blanks(), 255));
+    THINGTEXT[i] = INFILE.row_text();
     ++g_next_line;
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/screen/cp437.h"
+#include "console/screen/unicode_text.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
@@ -57,6 +59,28 @@ void print_chapter() {
     bool taken = true;
     while (taken && !INFILE.at_end()) {
         read_into(TEMPSTR);
+        if (!INFILE.row_text().empty()) {
+            // A row beyond code page 437: its own characters, normalised,
+            // tabs as the screen's blanks.
+            std::string text;
+            std::size_t column = 0;
+            const std::string row = con::nfc(INFILE.row_text());
+            for (std::size_t i = 0; i < row.size();) {
+                const std::size_t from = i;
+                const char32_t c = con::next_utf8(row, i);
+                if (c == '\t') {
+                    const std::size_t next = (column / 8 + 1) * 8;
+                    text.append(next - column, ' ');
+                    column = next;
+                    continue;
+                }
+                text.append(row, from, i - from);
+                column += static_cast<std::size_t>(con::char_width(c));
+            }
+            text += "\r\n";
+            taken = con::printer_write_utf8(text);
+            continue;
+        }
         char line[72];
         const std::size_t n = TEMPSTR.size();
         TEMPSTR.view().copy(line, n);

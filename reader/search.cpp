@@ -2,8 +2,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "console/screen/cp437.h"
+#include "console/screen/unicode_text.h"
+#include "console/screen/utf8_text.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
 #include "reader/viewer.h"
@@ -21,6 +25,49 @@ int STOP = 0;
 namespace {
 
 constexpr std::size_t kMaxTyped = 126;   // characters the question takes
+
+// Where the page shows Unicode cells, the search reads a UTF-8 chapter in
+// Unicode's terms: the typed text and each line are compared case folded
+// (Unicode's full folding, every script's letters), and where the typed
+// text has no marks, with the line's marks left out, as a browser's find
+// does ("c" finds "č"; "č" finds only "č").
+bool g_unicode_search = false;
+std::string g_folded;    // the typed text, folded
+bool g_strip = false;    // the typed text has no marks: the lines' go too
+bool g_ascii = false;    // the folded text is ASCII
+con::SearchStart g_start;
+
+bool unicode_chapter() { return INFILE.in_cells() && INFILE.in_rows(); }
+
+// A buffer line's text in UTF-8, a tab as a blank.
+void append_row_text(std::string& out, int i) {
+    const std::size_t from = out.size();
+    if (THINGTEXT[i].empty()) con::append_text_as_utf8(out, THING[i].view());
+    else out += THINGTEXT[i];
+    for (std::size_t k = from; k < out.size(); ++k)
+        if (out[k] == '\t') out[k] = ' ';
+}
+
+// The columns of line DC where the typed text begins, in Unicode's terms:
+// the line is read on past its row's end as SUBSEARCH reads it, as far as
+// a match that begins in the row can reach.
+void unicode_matches(std::vector<int>& at) {
+    at.clear();
+    std::string text;
+    append_row_text(text, DC);
+    const std::string first = con::search_fold(text, g_strip);
+    std::string folded = first;
+    const int last = LIMIT < kBufferLines ? LIMIT : kBufferLines;
+    for (int row = DC; THINGBREAK[row].goes_on && row < last && folded.size() < first.size() + g_folded.size();
+         ++row) {
+        std::string next(THINGBREAK[row].blanks, ' ');
+        append_row_text(next, row + 1);
+        folded += con::search_fold(next, g_strip);
+    }
+    for (std::size_t k = folded.find(g_folded); k != std::string::npos && k < first.size();
+         k = folded.find(g_folded, k + 1))
+        at.push_back(static_cast<int>(k) + 1);
+}
 
 // The question's reply, echoed at the cursor: printable characters, Backspace
 // takes back one, Esc all, Enter ends; extended keys are no part of it.
@@ -81,9 +128,9 @@ bool show_match() {
     START = DC - 10 < 1 ? 1 : DC - 10;
     WHOLEWINDOW();
     con::clear_screen();
-    for (int i = START; i <= DC - 1; ++i) write_line(THING[i], true);
+    for (int i = START; i <= DC - 1; ++i) write_line(i, true);
     con::set_colours(MAINBACK, MAINTEXT);
-    write_line(THING[DC], true);
+    write_line(DC, true);
     con::set_colours(MAINTEXT, MAINBACK);
 
     // Below the match, down to row 24; the bottom line written is never
@@ -141,7 +188,24 @@ void SEARCH() {
     TEXTWINDOW(10, 5, 60, 2);
     CENTERTEXT(1, "What are you looking for? ");
     con::move_cursor(2, 1);
-    SEARCHSTR = read_search_text();
+    g_unicode_search = con::text_cells_shown();
+    if (g_unicode_search) {
+        // The reply whole, in any script; the PC's search text from it for
+        // a code page 437 chapter.
+        const std::string typed = con::read_text_line(kMaxTyped);
+        g_strip = !con::has_marks(typed);
+        g_folded = con::search_fold(typed, g_strip);
+        g_start.set(typed, g_strip);
+        g_ascii = true;
+        for (char ch : g_folded)
+            if (static_cast<unsigned char>(ch) >= 0x80) g_ascii = false;
+        std::string pc;
+        for (std::size_t i = 0; i < typed.size();) pc += static_cast<char>(con::cp437_for_text(con::next_utf8(typed, i)));
+        SEARCHSTR = pc;
+        g_unicode_search = unicode_chapter();
+    } else {
+        SEARCHSTR = read_search_text();
+    }
     Bounded<70> up;
     for (std::size_t i = 0; i < SEARCHSTR.size(); ++i) up.append(static_cast<char>(upcase(static_cast<std::uint8_t>(SEARCHSTR[i]))));
     SEARCHSTR = up;
@@ -155,8 +219,24 @@ void SEARCH() {
 
 void CHECKFORMATCH() {
     DC = 1;
+    std::vector<int> at;
     while (DC <= LIMIT) {
-        if (!SEARCHSTR.empty()) {
+        // An ASCII text in a line of ASCII, its next row too, is compared
+        // the PC's way, which folds it alike.
+        const bool unicode = g_unicode_search && !SEARCHSTR.empty() &&
+                             (!g_ascii || !THINGTEXT[DC].empty() ||
+                              (THINGBREAK[DC].goes_on && DC < kBufferLines && !THINGTEXT[DC + 1].empty()));
+        if (unicode) {
+            if (g_start.may_begin_in(THINGTEXT[DC].empty() ? THING[DC].view() : std::string_view(THINGTEXT[DC])))
+                unicode_matches(at);
+            else
+                at.clear();
+            for (int column : at) {
+                HOLD = column;
+                FOUND = true;
+                if (!show_match()) return;
+            }
+        } else if (!SEARCHSTR.empty()) {
             for (HOLD = next_first_character(THING[DC], 1); HOLD != 0;
                  HOLD = next_first_character(THING[DC], HOLD + 1)) {
                 SUBSEARCH();

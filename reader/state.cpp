@@ -26,6 +26,7 @@ Bounded<70> TEMPSTR;
 
 Bounded<80> THING[kBufferLines + 1];
 RowBreak THINGBREAK[kBufferLines + 1];
+std::string THINGTEXT[kBufferLines + 1];
 int DC = 0;
 int LIMIT = kNoEnd;
 std::int64_t FILECOUNT = 0;

@@ -72,6 +72,11 @@ struct RowBreak {
     std::uint8_t blanks = 0;   // blanks between them, held by neither (at most 255)
 };
 extern RowBreak THINGBREAK[kBufferLines + 1];
+// Where the screen shows Unicode cells (con::text_cells_shown), a buffer
+// line that holds a byte from 128 up keeps its text as the book has it
+// (UTF-8), which the page draws and the search reads; empty for every
+// other line, whose THING entry is its text.
+extern std::string THINGTEXT[kBufferLines + 1];
 extern int DC;                  // buffer index of the page's bottom line
 extern int LIMIT;               // buffer index of the chapter's last line, or kNoEnd
 extern std::int64_t FILECOUNT;  // buffer index 1 holds file line FILECOUNT - 399

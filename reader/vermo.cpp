@@ -1,6 +1,7 @@
 #include "reader/vermo.h"
 
 #include "console/console.h"
+#include "console/screen/unicode_text.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
@@ -61,6 +62,9 @@ void EXITPROC(int code) {
 void vermo_main() {
     using namespace vermo;
     con::printer_open();   // a printer that is not there fails its jobs, told then
+    // UTF-8 books in every script where the host draws them, unless the
+    // reader asks for the PC's look.
+    con::set_text_cells_shown(con::host_draws_unicode() && !con::pc_look_requested());
     MAINTEXT = 0;
     MAINBACK = 15;
     WINTEXT = 15;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/screen/unicode_text.h"
 #include "reader/config.h"
 #include "reader/line_index.h"
 #include "reader/menumake.h"
@@ -78,7 +79,61 @@ void status_line(int fg, std::string_view text) {
     con::set_colours(MAINTEXT, MAINBACK);
 }
 
-void write_line(const Bounded<80>& line, bool line_end) {
+// A row's text as Unicode cells, at most the row's 80 columns: a
+// character the code page has is written as its byte, any other as a cell
+// of its own; tabs as blanks up to the next multiple of 8.  The columns
+// written.
+int write_cells(const std::string& text) {
+    static std::vector<con::TextCell> cells;
+    const bool right_to_left = con::row_cells(text, cells);
+    std::string run;   // code page 437 bytes not yet written
+    int column = 0;
+    if (right_to_left) {
+        // A right-to-left paragraph stands against the right margin.
+        int columns = 0;
+        for (const con::TextCell& c : cells) columns += c.fallback == '\t' && c.own_glyph ? 1 : c.width;
+        if (columns < static_cast<int>(kRowWidth)) {
+            column = static_cast<int>(kRowWidth) - columns;
+            run.assign(static_cast<std::size_t>(column), ' ');
+        }
+    }
+    for (const con::TextCell& c : cells) {
+        if (c.fallback == '\t' && c.own_glyph) {
+            const int next = std::min<int>((column / 8 + 1) * 8, kRowWidth);
+            run.append(static_cast<std::size_t>(next - column), ' ');
+            column = next;
+            continue;
+        }
+        if (column + c.width > static_cast<int>(kRowWidth)) break;
+        if (c.own_glyph) {
+            run += static_cast<char>(c.fallback);
+        } else {
+            con::write_text(run, false);
+            run.clear();
+            con::write_char(c.text, c.fallback, c.width == 2);
+        }
+        column += c.width;
+    }
+    con::write_text(run, false);
+    return column;
+}
+
+void write_line(int i, bool line_end) {
+    const Bounded<80>& line = THING[i];
+    if (!THINGTEXT[i].empty()) {
+        // The row's cells; a row that fills its 80 columns ends with the
+        // cursor's wrap, as a full row of bytes does.
+        const int row = con::cursor_row();
+        const bool bottom = row == kPageRows && !line_end;
+        if (bottom) {
+            set_window(1, 1, 80, kPageRows + 1);
+            con::move_cursor(kPageRows, 1);
+        }
+        const int columns = write_cells(THINGTEXT[i]);
+        if (bottom) set_window(1, 1, 80, kPageRows);
+        else if (line_end && columns < static_cast<int>(kRowWidth)) con::write_text("", true);
+        return;
+    }
     const bool full = line.size() == kRowWidth;
     if (full && line_end && INFILE.in_rows()) {
         con::write_text(line, false);   // the wrap after the last column ends the row
@@ -94,10 +149,10 @@ int write_lines(int first, int last) {
     for (int i = first;; ++i) {
         const int taken = rows_taken(i);
         if (i >= last || row + taken > kPageRows) {
-            write_line(THING[i], false);
+            write_line(i, false);
             return i;
         }
-        write_line(THING[i], true);
+        write_line(i, true);
         row += taken;
     }
 }
@@ -181,6 +236,7 @@ void GETMORE() {
     for (int i = 1; i <= kBufferLines - kMoveLines; ++i) {
         THING[i] = THING[i + kMoveLines];
         THINGBREAK[i] = THINGBREAK[i + kMoveLines];
+        THINGTEXT[i].swap(THINGTEXT[i + kMoveLines]);
     }
     for (int i = kBufferLines - kMoveLines + 1; i <= kBufferLines; ++i) {
         if (INFILE.at_end()) {

@@ -38,7 +38,7 @@ void DISCARDKEYS();
 // its line end.  Returns the last line written.
 int write_lines(int first, int last);
 // One line at the cursor, as write_lines writes it.
-void write_line(const Bounded<80>& line, bool line_end);
+void write_line(int i, bool line_end);
 
 // One pass of DISPLAY's key loop: a key read and acted on, the page drawn.
 // False when the key was "Q", which leaves the loop at once.

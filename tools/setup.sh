@@ -12,7 +12,10 @@
 # Packages are installed without what they only recommend (hundreds more,
 # a desktop's services among them): what the tests need is named here.
 # zlib and expat read the reader's EPUBs.
-RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev zlib1g-dev libexpat1-dev"
+# utf8proc (normalisation, widths, case folding) and fribidi (right-to-left
+# order) show UTF-8 books in every script.
+RUN_PACKAGES="g++ cmake make pkg-config libncurses-dev libasound2-dev zlib1g-dev libexpat1-dev
+    libutf8proc-dev libfribidi-dev"
 PACKAGE_PACKAGES="dpkg-dev file"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base clang libclang-rt-dev
     $PACKAGE_PACKAGES lintian desktop-file-utils libvterm-dev devscripts man-db"
@@ -154,9 +157,9 @@ source_package() {
 }
 
 # cross_libraries windows|web BUILD: zlib and expat for the Windows build
-# (zlib from libz-mingw-w64-dev) or the page's (both), the ones missing
-# built from Debian's source packages into BUILD/libraries; prints the CMake
-# options that name them.
+# (zlib from libz-mingw-w64-dev) or the page's (both), and utf8proc and
+# fribidi for both, the ones missing built from Debian's source packages
+# into BUILD/libraries; prints the CMake options that name them.
 cross_libraries() {
     local host=$1 dir
     dir=$(mkdir -p "$2/libraries" && cd "$2/libraries" && pwd) || return 1
@@ -197,6 +200,55 @@ cross_libraries() {
     fi
     echo "-DZLIB_INCLUDE_DIR=$zlib_include -DZLIB_LIBRARY=$zlib_library" \
         "-DEXPAT_INCLUDE_DIR=$prefix/include -DEXPAT_LIBRARY=$prefix/lib/libexpat.a"
+    # Without them the books are still read, in code page 437's glyphs.
+    unicode_libraries "$host" "$dir" &&
+        echo "-DUTF8PROC_INCLUDE_DIR=$prefix/include -DUTF8PROC_LIBRARY=$prefix/lib/libutf8proc.a" \
+            "-DFRIBIDI_INCLUDE_DIR=$prefix/include/fribidi -DFRIBIDI_LIBRARY=$prefix/lib/libfribidi.a"
+    return 0
+}
+
+# unicode_libraries windows|web DIR: utf8proc (normalisation, widths, case
+# folding) and fribidi (the bidirectional algorithm), which Debian builds
+# for Linux only, built as static libraries from Debian's source packages
+# into DIR/HOST.  utf8proc has a CMake build; fribidi's tables come
+# generated in its source, so only its library is built, by its configure.
+unicode_libraries() {
+    local host=$1 dir=$2
+    local prefix=$dir/$host
+    if [ ! -f "$prefix/lib/libutf8proc.a" ]; then
+        source_package utf8proc "$dir" || return 1
+        local cmake_run=(cmake)
+        local opts=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DUTF8PROC_ENABLE_TESTING=OFF
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib)
+        [ "$host" = web ] && cmake_run=(emcmake cmake)
+        [ "$host" = windows ] && opts+=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake")
+        { "${cmake_run[@]}" -S "$dir/utf8proc" -B "$dir/utf8proc-$host" "${opts[@]}" &&
+            cmake --build "$dir/utf8proc-$host" -j4 && cmake --install "$dir/utf8proc-$host"; } \
+            >"$dir/utf8proc-$host.log" 2>&1 || {
+            cat "$dir/utf8proc-$host.log" >&2
+            echo "utf8proc could not be built for $host" >&2
+            return 1
+        }
+    fi
+    if [ ! -f "$prefix/lib/libfribidi.a" ]; then
+        source_package fribidi "$dir" || return 1
+        local configure_run=("$dir/fribidi/configure") make_run=(make)
+        local fribidi_opts=(--prefix="$prefix" --libdir="$prefix/lib" --enable-static --disable-shared CFLAGS=-O2)
+        # fribidi's config.sub is older than emscripten's own host name.
+        if [ "$host" = web ]; then
+            configure_run=(emconfigure "${configure_run[@]}") make_run=(emmake make)
+            fribidi_opts+=(--host=wasm32-unknown-none)
+        fi
+        [ "$host" = windows ] && fribidi_opts+=(--host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix)
+        rm -rf "$dir/fribidi-$host"
+        mkdir -p "$dir/fribidi-$host"
+        (cd "$dir/fribidi-$host" && "${configure_run[@]}" "${fribidi_opts[@]}" &&
+            "${make_run[@]}" -C lib -j4 && "${make_run[@]}" -C lib install) >"$dir/fribidi-$host.log" 2>&1 || {
+            cat "$dir/fribidi-$host.log" >&2
+            echo "fribidi could not be built for $host" >&2
+            return 1
+        }
+    fi
 }
 
 # The programs' list (cmake/programs.list), for configure and the scripts.

@@ -20,10 +20,11 @@ build() {
         return 1
     fi
     mkdir -p "$BUILD"
-    # zlib and expat for the reader's books; without them the books are left out.
+    # zlib and expat for the reader's books, utf8proc and fribidi for its
+    # Unicode text; without them those are left out.
     local libraries
     libraries=$(cross_libraries web "$BUILD") || libraries=""
-    if [ -f "$BUILD/Makefile" ] && [ -n "$libraries" ] && ! grep -q "^EXPAT_LIBRARY:.*=$BUILD/libraries/" "$BUILD/CMakeCache.txt"; then
+    if [ -f "$BUILD/Makefile" ] && [ -n "$libraries" ] && ! grep -q "^FRIBIDI_LIBRARY:.*=$BUILD/libraries/" "$BUILD/CMakeCache.txt"; then
         rm -f "$BUILD/Makefile"   # set up again, with them
     fi
     if [ ! -f "$BUILD/Makefile" ]; then

@@ -11,13 +11,14 @@ BUILD=$ROOT/build-windows
 for tool in x86_64-w64-mingw32-g++-posix makensis; do
     command -v "$tool" >/dev/null 2>&1 || { echo "no $tool here (install: $WINDOWS_PACKAGES)" >&2; exit 1; }
 done
-# zlib and expat for the reader's books; without them the books are left out.
+# zlib and expat for the reader's books, utf8proc and fribidi for its
+# Unicode text; without them those are left out.
 libraries=$(cross_libraries windows "$BUILD") || libraries=""
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     # shellcheck disable=SC2086
     configure "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON \
         $libraries || exit 1
-elif [ -n "$libraries" ] && ! grep -q "^EXPAT_LIBRARY:.*=$BUILD/libraries/" "$BUILD/CMakeCache.txt"; then
+elif [ -n "$libraries" ] && ! grep -q "^FRIBIDI_LIBRARY:.*=$BUILD/libraries/" "$BUILD/CMakeCache.txt"; then
     # shellcheck disable=SC2086
     cmake "$BUILD" $libraries >"$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log" >&2; exit 1; }
 fi

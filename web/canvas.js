@@ -6,12 +6,19 @@
 // text is smoothed.  Each glyph is placed so that all its ink lies inside
 // its cell (web fonts' underscores, accents and descenders can reach past a
 // 9 x 16 cell, and the font's hinting moves them by a pixel from one size to
-// the next).  Seven numbers an operation, the kind and a colour first.
+// the next).  A character beyond code page 437 is text in the system's
+// fonts (the canvas's font first, then whichever font has it), a wide one
+// fitted to its two cells.  Seven numbers an operation, the kind and a
+// colour first; a text operation's text comes from the paint's texts.
 'use strict';
 
 const CANVAS_FONT = "'DejaVu Sans Mono', 'Liberation Mono', Consolas, monospace";
 const BOX_STROKE = 1.5;   // console/screen/box_lines.h: kBoxStroke
-const CELL_W = 9, CELL_H = 16, GLYPH_PX = 14;
+const CELL_W = 9, CELL_H = 16, GLYPH_PX = 14, FIELD_MARGIN = 8, COLS = 80;
+
+// The text each cell of the field was last drawn with ('' none, null the
+// second cell of a wide character), for the page's tests.
+const canvasCells = new Array(25 * COLS).fill('');
 
 // Where a glyph's ink falls at a scale, and so where it is drawn: `dx` and
 // `dy` whole device pixels from the cell's middle and baseline, at `font`.
@@ -22,8 +29,8 @@ const CELL_W = 9, CELL_H = 16, GLYPH_PX = 14;
 const glyphFits = { key: '', fits: new Map() };
 const inkCanvases = new Map();   // by the screen canvas's alpha
 
-function inkBounds(ch, font, scale, alpha) {
-  const w = Math.ceil(3 * CELL_W * scale) + 2, h = Math.ceil(3 * CELL_H * scale) + 2;
+function inkBounds(ch, cells, font, scale, alpha) {
+  const w = Math.ceil(3 * cells * CELL_W * scale) + 2, h = Math.ceil(3 * CELL_H * scale) + 2;
   let canvas = inkCanvases.get(alpha);
   if (!canvas) inkCanvases.set(alpha, canvas = document.createElement('canvas'));
   if (canvas.width < w || canvas.height < h) {
@@ -64,23 +71,23 @@ function shiftWithin(lo, hi) {
   return s >= lo && s <= hi ? s : null;
 }
 
-// `baseline`: device pixels from the cell's top; `alpha`: the screen
-// canvas has one.
-function glyphFit(code, scale, baseline, alpha) {
+// `ch`: the text, over `cells` cells (2: a wide character); `baseline`:
+// device pixels from the cell's top; `alpha`: the screen canvas has one.
+function glyphFit(ch, cells, scale, baseline, alpha) {
   const key = [scale, baseline, alpha].join(' ');
   if (glyphFits.key !== key) {
     glyphFits.key = key;
     glyphFits.fits.clear();
   }
-  let fit = glyphFits.fits.get(code);
+  const name = cells + ch;
+  let fit = glyphFits.fits.get(name);
   if (fit) return fit;
-  const ch = String.fromCodePoint(code);
   // A cell is one of two widths and heights in device pixels at a fraction.
-  const widths = [Math.floor(CELL_W * scale), Math.ceil(CELL_W * scale)];
+  const widths = [Math.floor(cells * CELL_W * scale), Math.ceil(cells * CELL_W * scale)];
   const height = Math.floor(CELL_H * scale);
   for (let size = GLYPH_PX * scale; ; size *= 0.92) {
     const font = size + 'px ' + CANVAS_FONT;
-    const ink = inkBounds(ch, font, scale, alpha);
+    const ink = inkBounds(ch, cells, font, scale, alpha);
     let lo = -Infinity, hi = Infinity, top = -Infinity, bottom = Infinity;
     for (const w of widths) {
       const b = ink[w % 2];
@@ -99,11 +106,12 @@ function glyphFit(code, scale, baseline, alpha) {
       break;
     }
   }
-  glyphFits.fits.set(code, fit);
+  glyphFits.fits.set(name, fit);
   return fit;
 }
 
-function paintOps(ctx, ops, scale) {
+// `texts`: the paint's texts, by the numbers its text operations give.
+function paintOps(ctx, ops, scale, texts = []) {
   const px = (v) => Math.round(v * scale);
   const hex = (rgb) => '#' + (rgb | 0).toString(16).padStart(6, '0');
   // A rectangle of canvas units on the device pixels its edges round to.
@@ -121,6 +129,17 @@ function paintOps(ctx, ops, scale) {
   const alpha = ctx.getContextAttributes ? ctx.getContextAttributes().alpha !== false : true;
   let clipped = false;
   let cellY = 0, cellLeft = 0, cellTop = 0, cellW = 0;   // the cell's top in canvas units, its device pixels
+  let cellIndex = 0;   // the cell's place in the field
+  // A glyph or a text at the cell's middle and baseline, moved to keep its
+  // ink in its cells.
+  const text = (ch, cells, colour, b) => {
+    const baseline = Math.round((b - cellY) * scale);
+    const fit = glyphFit(ch, cells, scale, baseline, alpha);
+    if (font !== fit.font) ctx.font = font = fit.font;
+    ctx.fillStyle = hex(colour);
+    ctx.fillText(ch, cellLeft + cellW / 2 + fit.dx, cellTop + baseline + fit.dy);
+    canvasCells[cellIndex] = ch;
+  };
   for (let i = 0; i < ops.length; i += 7) {
     const [kind, colour, a, b, c, d, e] = ops.subarray(i, i + 7);
     switch (kind) {
@@ -136,6 +155,9 @@ function paintOps(ctx, ops, scale) {
         ctx.rect(cellLeft, cellTop, cellW, px(b + d) - cellTop);
         ctx.clip();
         clipped = true;
+        cellIndex = Math.round((b - FIELD_MARGIN) / CELL_H) * COLS + Math.round((a - FIELD_MARGIN) / CELL_W);
+        canvasCells[cellIndex] = '';
+        if (c > CELL_W) canvasCells[cellIndex + 1] = null;
         break;
       }
       case 1:
@@ -148,14 +170,12 @@ function paintOps(ctx, ops, scale) {
         fill(a, b, c, d);
         ctx.globalAlpha = 1;
         break;
-      case 3: {   // a glyph at the cell's middle and baseline, moved to keep its ink in the cell
-        const baseline = Math.round((b - cellY) * scale);
-        const fit = glyphFit(c, scale, baseline, alpha);
-        if (font !== fit.font) ctx.font = font = fit.font;
-        ctx.fillStyle = hex(colour);
-        ctx.fillText(String.fromCodePoint(c), cellLeft + cellW / 2 + fit.dx, cellTop + baseline + fit.dy);
+      case 3:   // a glyph of code page 437
+        text(String.fromCodePoint(c), 1, colour, b);
         break;
-      }
+      case 5:   // a character beyond it, over its cells
+        text(texts[c] || '', d, colour, b);
+        break;
       case 4: {   // a box line, its square ends half its width past its points
         ctx.fillStyle = hex(colour);
         const x1 = Math.min(a, c), x2 = Math.max(a, c), y1 = Math.min(b, d), y2 = Math.max(b, d);

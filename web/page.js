@@ -26,6 +26,16 @@ const pcPage = window.pcPage = {
   mirrorText() {
     return [...$('mirror').children].map((row) => row.textContent + '\n').join('');
   },
+  // The text the canvas drew in each cell, a row a line: a blank for a
+  // cell with none (a blank, or box lines and blocks drawn as strokes),
+  // nothing for the second cell of a wide character.
+  canvasText() {
+    const rows = [];
+    for (let r = 0; r < 25; ++r) {
+      rows.push(canvasCells.slice(r * COLS, (r + 1) * COLS).map((t) => (t === null ? '' : t || ' ')).join('') + '\n');
+    }
+    return rows.join('');
+  },
 };
 
 let run = null;          // the program running, or ended and still shown
@@ -36,7 +46,7 @@ let compiled = null;     // the module's compiled code, shared by every run
 // ---- the screen -----------------------------------------------------------
 
 // The program's paint operations, carried out as they come (web/canvas.js).
-function draw(ops) { paintOps(ctx, ops, scale); }
+function draw(ops, texts) { paintOps(ctx, ops, scale, texts); }
 
 // The field at the largest whole number of device pixels per canvas pixel
 // that fits the window, so that every cell has the same size.  A window
@@ -161,7 +171,7 @@ function pageInterface(r) {
   return {
     audioSeconds: () => (audioRunning() ? audio.ctx.currentTime : -1),
     audioRate: () => (audio ? audio.ctx.sampleRate : 48000),
-    draw: (ops) => { if (r === run) draw(ops); },
+    draw: (ops, texts) => { if (r === run) draw(ops, texts); },
     mirror: (row, text) => { if (r === run) announcer.row(row, text); },
     mark: (row, text) => { if (r === run) announcer.mark(row, text); },
     nextKey: () => (r.keys.length ? r.keys.shift() : -1),

@@ -13,6 +13,7 @@
 #include "console/files/host_files.h"
 #include "console/files/line_scan.h"
 #include "console/files/names.h"
+#include "console/screen/unicode_text.h"
 
 namespace con {
 namespace {
@@ -76,6 +77,8 @@ bool InFile::open(const std::string& folder, std::string_view name) {
     if (fd == host_files::kNone) return false;
     fd_ = fd;
     decide_encoding();
+    cells_ = text_cells_shown();
+    row_text_.clear();
     return true;
 }
 
@@ -245,6 +248,22 @@ std::size_t InFile::read_row(char* out, std::size_t max) {
         stored = std::min(whole.stored, max);
         if (first != out && stored > 0) std::memcpy(out, row_text, stored);
     }
+    if (cells_) {
+        // By display width: the row found by characters stands where each
+        // of its characters takes one column.
+        bool high;
+        if (!one_column_row(p, row.used, end, &high)) {
+            row = utf8_cell_row(p, end, row_width_);
+            d = decode_utf8_line(p, p + row.used, out, max, false, 0);
+            stored = d.stored;
+            high = true;
+        }
+        std::size_t text = row.used;
+        if (!row.line_ends)
+            while (text > 0 && is_blank(p[text - 1])) --text;
+        if (high) row_text_.assign(reinterpret_cast<const char*>(p), text);
+        else row_text_.clear();
+    }
     // What the row holds past its stored characters are the blanks at its
     // break.
     row_goes_on_ = !row.line_ends;
@@ -257,7 +276,8 @@ std::size_t InFile::read_row(char* out, std::size_t max) {
 
 void InFile::skip_row() {
     bring_row();
-    const Row row = utf8_row(buf_ + pos_, buf_ + len_, row_width_);
+    const Row row = cells_ ? utf8_cell_row(buf_ + pos_, buf_ + len_, row_width_)
+                           : utf8_row(buf_ + pos_, buf_ + len_, row_width_);
     end_row(row);
 }
 
@@ -285,6 +305,7 @@ std::uint64_t InFile::skip_rows(std::uint64_t n) {
 std::size_t InFile::read_line(char* out, std::size_t max) {
     if (in_rows()) return read_row(out, max);
     row_goes_on_ = false;
+    row_text_.clear();
     return read_whole_line(out, max);
 }
 

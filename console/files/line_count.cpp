@@ -18,7 +18,8 @@ using line_scan::kLF;
 
 InFile::InFile(const InFile& whole, std::uint64_t from, std::uint64_t to)
     : fd_(whole.fd_), source_(whole.source_), owns_fd_(false), limit_(to), error_at_(whole.error_at_),
-      encoding_(whole.encoding_), row_width_(whole.row_width_), text_start_(whole.text_start_), buf_start_(from) {}
+      encoding_(whole.encoding_), row_width_(whole.row_width_), cells_(whole.cells_), text_start_(whole.text_start_),
+      buf_start_(from) {}
 
 std::uint64_t InFile::line_start_after(std::uint64_t at) {
     unsigned char block[4096];

@@ -2,7 +2,12 @@
 // The type-ahead buffer: bytes oldest first, an extended key as 0 then its
 // scan code.  It holds 15 keys, as the PC's did; a key typed while it is
 // full is dropped, so a program never falls far behind its keyboard.  Text
-// the terminal marks as pasted may fill it further, up to kPasteKeys.
+// the terminal marks as pasted may fill it further, up to kPasteKeys.  A
+// character beyond code page 437 is one key: its stand-in byte, with the
+// character kept beside it for take_key (take_byte gives the byte alone);
+// one whose stand-in is ■ is dropped unless the screen shows such
+// characters (text_cells_shown), so the programs of the PC's look get no key for
+// it, as before.
 #include <cstdint>
 #include <deque>
 
@@ -28,7 +33,11 @@ public:
     std::uint64_t presses() const { return presses_; }
 
 private:
-    std::deque<std::uint8_t> bytes_;
+    struct Byte {
+        std::uint8_t byte;
+        char32_t text;   // a character beyond code page 437, else 0
+    };
+    std::deque<Byte> bytes_;
     std::uint64_t presses_ = 0;
 };
 

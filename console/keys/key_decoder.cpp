@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "console/keys/char_keys.h"
 #include "console/screen/latin_letters.h"
 
 namespace con {
@@ -206,8 +207,8 @@ void KeyDecoder::utf8_done(std::vector<KeyCode>& out) {
         c1_control(cp_);
         return;
     }
-    const int code = cp437_for_typed(cp_);
-    if (code >= 0) emit(out, KeyCode::character(static_cast<std::uint8_t>(code)));
+    const KeyCode key = typed_key(cp_);
+    if (!key.empty()) emit(out, key);
 }
 
 void KeyDecoder::start_params(State s) {

@@ -4,11 +4,16 @@
 namespace con {
 
 // A key as the programs see it: nothing, one character, or an extended key
-// (NUL followed by its scan code).
+// (NUL followed by its scan code).  A character typed beyond code page 437
+// is a Char whose `code` is its code page 437 stand-in (base letter or ■),
+// which is all a program that reads bytes sees, and whose `text` is the
+// character itself (0 for every other key), for the replies that take it
+// (read_text_line).
 struct KeyCode {
     enum class Kind : std::uint8_t { None, Char, Extended };
     Kind kind = Kind::None;
     std::uint8_t code = 0;   // the character, or the scan code
+    char32_t text = 0;       // a Char beyond code page 437: the character
 
     bool empty() const { return kind == Kind::None; }
     bool is_char() const { return kind == Kind::Char; }
@@ -17,6 +22,7 @@ struct KeyCode {
     bool is_scan(std::uint8_t s) const { return extended() && code == s; }
     static constexpr KeyCode character(std::uint8_t c) { return {Kind::Char, c}; }
     static constexpr KeyCode scan(std::uint8_t s) { return {Kind::Extended, s}; }
+    static constexpr KeyCode unicode(std::uint8_t fallback, char32_t c) { return {Kind::Char, fallback, c}; }
     bool operator==(const KeyCode&) const = default;
 };
 

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "console/console.h"
 #include "console/linux/start_failure.h"
@@ -36,6 +37,9 @@ namespace {
 // The platform that has the terminal, for an exit that bypasses finish().
 TerminalPlatform* g_active = nullptr;
 
+// More than ncurses' table of capability names takes (some 500 names).
+constexpr std::size_t kNameTableRoom = 64 * 1024;
+
 // The terminal says it takes 24-bit colour: COLORTERM, as the terminal sets
 // it, or the terminfo flags RGB (ncurses) and Tc (tmux).
 bool takes_24bit_colour() {
@@ -53,6 +57,10 @@ bool keeps_terminal_palette() {
 
 }  // namespace
 
+namespace {
+constexpr std::size_t kSetupRoom = 1 << 20;
+}  // namespace
+
 TerminalPlatform::TerminalPlatform() = default;
 TerminalPlatform::~TerminalPlatform() = default;
 
@@ -67,6 +75,7 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     }
     choose_locale();
     make_glyphs();
+    draws_text_ = terminal_draws_text(std::getenv("TERM"));
     decoder_.set_esc_wait(KeyDecoder::esc_wait_for(std::getenv("ESCDELAY")));
     epoch_ = 0;
     epoch_ = now();
@@ -81,13 +90,29 @@ bool TerminalPlatform::start(const char* program_name, CtrlC ctrl_c) {
     // never made.
     int err = 0;
     errno = 0;
+    // curses reads the description without telling every allocation that
+    // failed, and then fails on its first look-up: so much room at least
+    // is there, or the start ends for want of memory.
+    void* room = std::malloc(kSetupRoom);
+    if (room == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", program_name, terminal_failure(ENOMEM, 0).c_str());
+        return false;
+    }
+    std::free(room);
     if (setupterm(nullptr, STDOUT_FILENO, &err) != 0) {
         const int setup_errno = errno, setup_err = err;
-        if (setupterm("xterm", STDOUT_FILENO, &err) != 0) {
+        // Out of memory, another description fares no better: curses may
+        // even report it read, and then fail on its first look-up.
+        if (setup_errno == ENOMEM || setupterm("xterm", STDOUT_FILENO, &err) != 0) {
             std::fprintf(stderr, "%s: %s\n", program_name, terminal_failure(setup_errno, setup_err).c_str());
             return false;
         }
     }
+    // The first look-up of a capability by its name makes ncurses build its
+    // table of the names, an allocation it does not check: a start under a
+    // memory limit that would fail there fails here, told as out of memory.
+    if (void* room = std::malloc(kNameTableRoom)) std::free(room);
+    else throw std::bad_alloc();
     started_ = true;
     g_active = this;
     // Whatever calls exit(), the terminal is put back and the audio thread

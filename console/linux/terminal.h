@@ -51,6 +51,7 @@ public:
     void set_directory(std::string folder) { directory_ = std::move(folder); }
     bool printer_open() override;
     bool printer_write(std::string_view bytes) override;
+    bool printer_write_utf8(std::string_view utf8) override { return printer_.write_utf8(utf8); }
     std::string printer_end_job() override;
     [[noreturn]] void finish(int code) override;
     // Puts the terminal back, stops the audio and hands over print jobs;
@@ -70,10 +71,15 @@ private:
     // After a resize or a resume: the terminal set up again and drawn
     // whole.  True when there was either.
     bool catch_up_with_host() override;
+    bool draws_unicode() override { return draws_text_; }
     void apply_size();
     // Paints the border; for a full redraw, blanks the whole screen first.
     void paint_border(bool whole_screen);
     void paint_cell(int index, const Cell& cell, bool blink_shown);
+    // A cell that holds a character beyond code page 437, where the
+    // terminal draws them: the character (a wide one with its right half),
+    // else its PC byte's glyph.
+    void paint_text(int index, const Cell& cell, bool blink_shown);
     // How the terminal shows a cell's colours; `ch` becomes a blank where
     // they cannot be told apart.
     CellLook look_of(const Cell& cell, char32_t& ch) const;
@@ -108,6 +114,8 @@ private:
     Colours colours_ = Colours::None;
     bool border_pairs_ = false;        // the border may take bright colours
     std::uint64_t drawn_generation_ = 0;
+    std::uint64_t drawn_text_epoch_ = 0;
+    bool draws_text_ = false;          // cells beyond code page 437 drawn as themselves
     int drawn_border_ = -1;
     int cursor_row_ = 0, cursor_col_ = 0;
 

@@ -35,10 +35,51 @@ void TerminalPlatform::apply_size() {
 }
 
 void TerminalPlatform::paint_cell(int index, const Cell& cell, bool blink_shown) {
+    if (draws_text_ && !cell.plain()) {
+        paint_text(index, cell, blink_shown);
+        return;
+    }
     char32_t ch = static_cast<char32_t>(g_glyph[cell.ch]);
     if (cell.blink() && !blink_shown) ch = U' ';
     const CellLook look = look_of(cell, ch);
     out_->put(top_ + index / kCols, left_ + index % kCols, ch, look);
+    // Written over a wide character's right half: its left one is now a
+    // character of one cell.
+    if (draws_text_ && index % kCols > 0) {
+        const Cell& before = screen().cells()[static_cast<std::size_t>(index - 1)];
+        if (!before.plain() && !before.wide_trail()) paint_text(index - 1, before, blink_shown);
+    }
+}
+
+void TerminalPlatform::paint_text(int index, const Cell& cell, bool blink_shown) {
+    const CellGrid& cells = screen().cells();
+    const int row = top_ + index / kCols, col = left_ + index % kCols;
+    const bool first = index % kCols == 0;
+    if (cell.wide_trail()) {
+        // Drawn with its left half; one with none is a blank.
+        const Cell& lead = cells[static_cast<std::size_t>(first ? index : index - 1)];
+        if (!first && !lead.plain() && !lead.wide_trail()) {
+            paint_text(index - 1, lead, blink_shown);
+            return;
+        }
+        char32_t blank = U' ';
+        out_->put(row, col, blank, look_of(cell, blank));
+        return;
+    }
+    const bool wide = index % kCols + 1 < kCols && cells[static_cast<std::size_t>(index + 1)].wide_trail();
+    char32_t seen = U'x';   // the look may hide the cell's character
+    const CellLook look = look_of(cell, seen);
+    const std::string& text = screen().text_of(cell);
+    if ((cell.blink() && !blink_shown) || seen == U' ' || !cell_fits(text, wide)) {
+        char32_t ch = seen == U' ' || (cell.blink() && !blink_shown) ? U' ' : static_cast<char32_t>(g_glyph[cell.ch]);
+        out_->put(row, col, ch, look);
+        if (wide) {
+            char32_t blank = U' ';
+            out_->put(row, col + 1, blank, look);
+        }
+        return;
+    }
+    out_->put_text(row, col, text, wide, look);
 }
 
 CellLook TerminalPlatform::look_of(const Cell& cell, char32_t& ch) const {
@@ -143,7 +184,9 @@ void TerminalPlatform::update_host() {
 
     const TextScreen& s = screen();
     const bool phase = blink_shown_at(now());
-    const bool full = full_redraw_;
+    // Texts renumbered: the cells drawn are not known by their numbers.
+    const bool full = full_redraw_ || s.text_epoch() != drawn_text_epoch_;
+    drawn_text_epoch_ = s.text_epoch();
     const bool changed = full || s.generation() != drawn_generation_;
     const bool flip = drawn_.flipped(phase);
     const int crow = s.abs_row();

@@ -41,10 +41,33 @@ bool utf8_locale() {
     return cs != nullptr && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
+bool g_user_utf8 = false;   // the locale the user set is UTF-8
+
 }  // namespace
+
+bool terminal_draws_text(const char* term) {
+    if (!g_user_utf8) return false;
+    const std::string t = term ? term : "";
+    if (t.empty() || t == "dumb" || t.rfind("ansi", 0) == 0) return false;
+    if (t.size() >= 3 && t[0] == 'v' && t[1] == 't' && t[2] >= '0' && t[2] <= '9') return false;
+    return true;
+}
+
+bool cell_fits(const std::string& utf8, bool wide) {
+    std::size_t i = 0;
+    bool base = true;
+    while (i < utf8.size()) {
+        const char32_t c = next_utf8(utf8, i);
+        const int w = wcwidth(static_cast<wchar_t>(c));
+        if (base ? w != (wide ? 2 : 1) : w != 0) return false;
+        base = false;
+    }
+    return !base;
+}
 
 void choose_locale() {
     std::setlocale(LC_ALL, "");
+    g_user_utf8 = utf8_locale();
     if (!utf8_locale()) {
         for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"}) {
             if (std::setlocale(LC_CTYPE, name) && utf8_locale()) break;

@@ -2,6 +2,7 @@
 // What a cell becomes on the terminal: the glyph of each CP437 code in a
 // locale chosen for it, and the PC's colour numbers in the terminal's order.
 #include <array>
+#include <string>
 
 namespace con {
 
@@ -24,5 +25,14 @@ void make_glyphs();
 // given a UTF-8 character type all the same (the box characters are the
 // point of these programs), numbers always in the C form.
 void choose_locale();
+
+// Characters beyond code page 437 are drawn as themselves where the locale
+// the user set (before choose_locale) is UTF-8 and the terminal is not one
+// that cannot draw them (the vt52 to vt5xx family, ansi, dumb); elsewhere
+// each cell's PC byte is drawn, the code page 437 look.
+bool terminal_draws_text(const char* term);
+// The terminal's locale draws this text (one character and its marks) in
+// one cell, or two for a wide one, as the screen lays it out.
+bool cell_fits(const std::string& utf8, bool wide);
 
 }  // namespace con

@@ -70,6 +70,10 @@ void TermWriter::put(int row, int col, char32_t ch, CellLook look) {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
     // Never a control character: it would act instead of showing.
     if (ch < 0x20 || (ch >= 0x7f && ch < 0xa0)) ch = U'?';
+    // Half of a wide character the terminal shows goes with its other half.
+    const Shown& before = shown(row, col);
+    const int from = before.ch == kTrail && col > 0 ? col - 1 : col;
+    const int to = is_wide(before.ch) && col + 1 < cols_ ? col + 1 : col;
     if (!has_colours()) look.fg = look.bg = -1;
     if (bold_.empty()) look.bold = false;
     if (rev_.empty()) look.rev = false;
@@ -78,8 +82,41 @@ void TermWriter::put(int row, int col, char32_t ch, CellLook look) {
     t = {ch, look};
     if (same(shown(row, col), t)) return;
     auto& d = dirty_[static_cast<std::size_t>(row)];
-    d.first = std::min(d.first, col);
-    d.second = std::max(d.second, col);
+    d.first = std::min(d.first, from);
+    d.second = std::max(d.second, to);
+}
+
+char32_t TermWriter::text_code(std::string_view utf8, bool wide) {
+    const std::string key(utf8);
+    auto it = text_codes_.find(key);
+    char32_t code;
+    if (it != text_codes_.end()) {
+        code = it->second;
+    } else {
+        // Texts are few (a book's characters); a table grown past any
+        // reason starts again, and what the terminal shows is not known.
+        if (texts_.size() >= 0x10000) {
+            texts_.clear();
+            text_codes_.clear();
+            std::fill(shown_.begin(), shown_.end(), Shown{});
+            for (auto& d : dirty_) d = {0, cols_ - 1};
+        }
+        code = kFirstText + static_cast<char32_t>(texts_.size());
+        texts_.push_back(key);
+        text_codes_.emplace(key, code);
+    }
+    return wide ? code | kWideBit : code;
+}
+
+void TermWriter::append_cell(std::string& out, char32_t ch) const {
+    if (ch < kTrail) append_utf8(out, ch);
+    else if (ch >= kFirstText) out += texts_[(ch & ~kWideBit) - kFirstText];
+}
+
+void TermWriter::put_text(int row, int col, std::string_view utf8, bool wide, CellLook look) {
+    if (wide && col + 1 >= cols_) return;
+    put(row, col, text_code(utf8, wide), look);
+    if (wide) put(row, col + 1, kTrail, look);
 }
 
 void TermWriter::flush(int row, int col) {
@@ -124,7 +161,7 @@ void TermWriter::reset_attributes() {
 int TermWriter::draw(int row, int col) {
     const Shown& t = target(row, col);
     // A run of blanks may be cheaper erased than written.
-    if (plain_blank(t) && can_erase(t.look.bg)) {
+    if (plain_blank(t) && can_erase(t.look.bg) && shown(row, col).ch != kTrail) {
         int end = col, last = col;
         for (; end < cols_; ++end) {
             const Shown& e = target(row, end);
@@ -151,17 +188,38 @@ int TermWriter::draw(int row, int col) {
         draw_corner(row, col);
         return col + 1;
     }
+    // The right half of a wide character is drawn with its left.
+    if (t.ch == kTrail) {
+        if (col > 0 && is_wide(target(row, col - 1).ch)) return draw(row, col - 1);
+        shown(row, col) = {kTrail, t.look};   // a stray half: nothing to draw
+        return col + 1;
+    }
+    // Over half of a wide character the terminal drops the other half:
+    // the left one is drawn again first, the right one after.
+    if (shown(row, col).ch == kTrail && col > 0) {
+        shown(row, col - 1) = {};
+        shown(row, col) = {};
+        if (!is_wide(target(row, col - 1).ch)) return draw(row, col - 1);
+    }
+    const bool wide = is_wide(t.ch) && col + 1 < cols_;
+    if (!wide && is_wide(shown(row, col).ch) && col + 1 < cols_) shown(row, col + 1) = {};
+    if (wide && is_wide(shown(row, col + 1).ch) && col + 2 < cols_) shown(row, col + 2) = {};
+    if (wide && corner_wraps_ && row == rows_ - 1 && col + 1 == cols_ - 1) return col + 2;   // never the corner
     move_to(row, col);
     set_look(t);
-    append_utf8(out_, t.ch);
+    append_cell(out_, t.ch);
     shown(row, col) = {t.ch, cur_};
+    if (wide) {
+        shown(row, col + 1) = {kTrail, cur_};
+        ++ccol_;
+    }
     // At the last column the cursor waits at the margin, or has wrapped.
     // With `xenl` it waits on the row: the row stays known.
     if (++ccol_ >= cols_) {
         ccol_ = -1;
         if (corner_wraps_) crow_ = -1;
     }
-    return col + 1;
+    return col + (wide ? 2 : 1);
 }
 
 void TermWriter::draw_corner(int row, int col) {
@@ -170,7 +228,7 @@ void TermWriter::draw_corner(int row, int col) {
         move_to(row, col);
         set_look(t);
         out_ += rmam_;
-        append_utf8(out_, t.ch);
+        append_cell(out_, t.ch);
         out_ += smam_;
         shown(row, col) = {t.ch, cur_};
         crow_ = ccol_ = -1;   // at the margin, as the terminal has it
@@ -183,17 +241,17 @@ void TermWriter::draw_corner(int row, int col) {
         const Shown& left = target(row, col - 1);
         move_to(row, col - 1);
         set_look(t);
-        append_utf8(out_, t.ch);
+        append_cell(out_, t.ch);
         shown(row, col) = {t.ch, cur_};
         ccol_ = col;
         move_to(row, col - 1);
         set_look(left);
         if (!insert_char_.empty()) {
             out_ += insert_char_;
-            append_utf8(out_, left.ch);
+            append_cell(out_, left.ch);
         } else {
             out_ += smir_;
-            append_utf8(out_, left.ch);
+            append_cell(out_, left.ch);
             out_ += rmir_;
         }
         shown(row, col - 1) = {left.ch, cur_};
@@ -208,6 +266,13 @@ void TermWriter::erase(int row, int col, int n, const std::string& seq) {
     move_to(row, col);
     set_look(target(row, col));
     out_ += seq;
+    // A wide character cut by the end of the erase loses its right half.
+    const int after = col + n;
+    if (after < cols_ && is_wide(shown(row, after - 1).ch)) {
+        shown(row, after) = {};
+        auto& d = dirty_[static_cast<std::size_t>(row)];
+        d.second = std::max(d.second, after);
+    }
     for (int c = col; c < col + n; ++c) shown(row, c) = {U' ', {-1, cur_.bg, false, false}};
 }
 
@@ -240,7 +305,7 @@ void TermWriter::move_to(int row, int col) {
             bool ok = cur_known_;
             for (int c = ccol_; ok && c < col && again.size() < best.size(); ++c) {
                 const Shown& s = shown(row, c);
-                ok = same(s, {s.ch, cur_});
+                ok = same(s, {s.ch, cur_}) && s.ch < kTrail;
                 append_utf8(again, s.ch);
             }
             if (ok) consider(std::move(again));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,10 @@ public:
     // the current background, else in its own.
     void clear(CellLook blank);
     void put(int row, int col, char32_t ch, CellLook look);
+    // A cell of text beyond one narrow character: `utf8` (a character with
+    // its marks, or a wide one, whose right half is the next column, put
+    // with it).  The terminal's locale is to take it so (cell_fits).
+    void put_text(int row, int col, std::string_view utf8, bool wide, CellLook look);
     // Whether the cursor is to be seen after the next flush.
     void want_cursor(bool shown) { want_cursor_ = shown; }
     bool cursor_wanted() const { return want_cursor_; }
@@ -73,10 +78,20 @@ public:
     void reset_attributes();
 
 private:
+    // A cell's `ch` is its character, or, from kTrail on, a wide
+    // character's right half or the text numbered ch - kFirstText in
+    // texts_.
     struct Shown {
         char32_t ch = 0;   // 0: not known
         CellLook look;
     };
+    static constexpr char32_t kTrail = 0x110000, kFirstText = 0x110001;
+    static constexpr char32_t kWideBit = 0x40000000;   // in a text's number: it is wide
+    bool is_wide(char32_t ch) const { return ch >= kFirstText && (ch & kWideBit); }
+    void append_cell(std::string& out, char32_t ch) const;
+    char32_t text_code(std::string_view utf8, bool wide);
+    std::vector<std::string> texts_;
+    std::unordered_map<std::string, char32_t> text_codes_;
     // A blank shows only its background (its foreground, in reverse video);
     // an underlined one shows its line as well.
     static bool same(const Shown& a, const Shown& b) {

@@ -44,9 +44,17 @@ public:
     // A write begins a job when none is open; false when the job has failed.
     virtual bool printer_open() = 0;
     virtual bool printer_write(std::string_view bytes) = 0;
+    // Text that is UTF-8 already; a host whose printer takes only the PC's
+    // bytes gets each character's code page 437 byte (its stand-in, base
+    // letter or ■).
+    virtual bool printer_write_utf8(std::string_view utf8);
     // Hands the job over whole: "" when the printer took it, else what
     // failed (UTF-8, one line).  No job open: "".
     virtual std::string printer_end_job() { return {}; }
+
+    // The host draws a cell's character beyond code page 437
+    // (TextScreen::text_of) rather than its PC byte.
+    virtual bool draws_unicode() { return false; }
 
     // Ends the run with this exit code; the speaker is already silent.
     [[noreturn]] virtual void finish(int code) = 0;

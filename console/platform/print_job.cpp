@@ -14,14 +14,24 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 }  // namespace
 
-bool PrintJob::write(std::string_view bytes) {
+bool PrintJob::open_for_text() {
     if (!in_job_) {
         in_job_ = true;
         failure_.clear();
         if (!begin_job()) return false;
     }
-    if (!failure_.empty() || !taking()) return false;
+    return failure_.empty() && taking();
+}
+
+bool PrintJob::write(std::string_view bytes) {
+    if (!open_for_text()) return false;
     append_text_as_utf8(pending_, bytes);
+    return pending_.size() < kChunk || flush();
+}
+
+bool PrintJob::write_utf8(std::string_view utf8) {
+    if (!open_for_text()) return false;
+    pending_ += utf8;
     return pending_.size() < kChunk || flush();
 }
 

@@ -14,6 +14,8 @@ public:
     // Adds bytes to the job, beginning one when none is open; false once
     // the job has failed.
     bool write(std::string_view bytes);
+    // Adds text that is UTF-8 already (a UTF-8 book's own characters).
+    bool write_utf8(std::string_view utf8);
     // Hands the rest over and ends the job: "" when it was taken, else what
     // failed.  No job open: "".
     std::string end_job();
@@ -31,6 +33,7 @@ protected:
 
 private:
     bool flush();
+    bool open_for_text();
 
     std::string pending_;   // the job's text not yet handed on
 };

@@ -9,7 +9,7 @@ TextScreen::TextScreen() { cells_.fill(Cell{' ', 0x07}); }
 
 void TextScreen::store(int row, int col, Cell c) {
     const auto i = static_cast<std::size_t>((row - 1) * kCols + (col - 1));
-    if (c.ch == cells_[i].ch && c.attr != cells_[i].attr) ++recolours_[i];
+    if (c.ch == cells_[i].ch && c.text == cells_[i].text && c.attr != cells_[i].attr) ++recolours_[i];
     cells_[i] = c;
 }
 
@@ -64,9 +64,9 @@ void TextScreen::line_feed() {
     }
 }
 
-void TextScreen::put(std::uint8_t ch) {
+void TextScreen::put(std::uint8_t ch, std::uint16_t text) {
     if (window_mode_) {
-        store(row_, col_, Cell{ch, attr_});
+        store(row_, col_, Cell{ch, attr_, text});
         if (++col_ > right_) {
             col_ = left_;
             line_feed();
@@ -77,8 +77,58 @@ void TextScreen::put(std::uint8_t ch) {
         col_ = 1;
         line_feed();
     }
-    store(row_, col_, Cell{ch, attr_});
+    store(row_, col_, Cell{ch, attr_, text});
     ++col_;
+}
+
+const std::string& TextScreen::text_of(const Cell& c) const {
+    if (c.text == Cell::kWideTrailText || c.text >= texts_.size()) return texts_[0];
+    return texts_[c.text];
+}
+
+// The number of a text, a new one when it is new.  When the numbers run
+// out the table keeps only the texts on the screen, renumbered.
+std::uint16_t TextScreen::text_number(std::string_view utf8) {
+    if (utf8.empty()) return 0;
+    const std::string key(utf8);
+    auto it = numbers_.find(key);
+    if (it != numbers_.end()) return it->second;
+    if (texts_.size() >= Cell::kWideTrailText) {
+        std::vector<std::string> kept{std::string()};
+        std::unordered_map<std::string, std::uint16_t> numbers;
+        for (Cell& c : cells_) {
+            if (c.plain() || c.wide_trail()) continue;
+            std::string& t = texts_[c.text];
+            auto [place, added] = numbers.emplace(t, static_cast<std::uint16_t>(kept.size()));
+            if (added) kept.push_back(t);
+            c.text = place->second;
+        }
+        texts_ = std::move(kept);
+        numbers_ = std::move(numbers);
+        ++text_epoch_;
+        ++generation_;
+    }
+    const auto n = static_cast<std::uint16_t>(texts_.size());
+    texts_.push_back(key);
+    numbers_.emplace(key, n);
+    return n;
+}
+
+void TextScreen::write_char(std::string_view utf8, std::uint8_t fallback, bool wide) {
+    const std::uint16_t n = text_number(utf8);
+    if (wide) {
+        const int last = window_mode_ ? right_ : kCols;
+        if (col_ == last) put(' ');   // no room for both halves: the next row
+        if (!window_mode_ && col_ > kCols) {
+            col_ = 1;
+            line_feed();
+        }
+        put(fallback, n);
+        put(' ', Cell::kWideTrailText);
+    } else {
+        put(fallback, n);
+    }
+    ++generation_;
 }
 
 void TextScreen::write_text(std::string_view text, bool newline) {

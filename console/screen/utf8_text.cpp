@@ -10,6 +10,7 @@
 
 #include "console/screen/cp437.h"
 #include "console/screen/latin_letters.h"
+#include "console/screen/unicode_text.h"
 
 namespace con {
 namespace {
@@ -306,6 +307,84 @@ Row utf8_row(const unsigned char* p, const unsigned char* end, std::size_t width
         if (m.spaces != 0) after_blank = q - p + (63 - std::countl_zero(m.spaces)) + 1;
     }
     return row_by_characters(p, end, width);
+}
+
+bool one_column_row(const unsigned char* p, std::size_t n, const unsigned char* end, bool* high) {
+    *high = false;
+    const unsigned char* const stop = p + n < end ? p + n + 1 : end;   // with the character after them
+    for (const unsigned char* q = p; q < stop;) {
+        // ASCII eight bytes at a time.
+        std::uint64_t word;
+        if (stop - q >= 8 && (std::memcpy(&word, q, 8), (word & 0x8080808080808080ull) == 0)) {
+            q += 8;
+            continue;
+        }
+        const unsigned char b = *q;
+        if (b < 0x80) {
+            ++q;
+            continue;
+        }
+        if (q < p + n) *high = true;
+        // Latin letters from U+00C0 to U+02FF are all of one column.
+        if (b >= 0xc3 && b <= 0xcb && end - q >= 2 && (q[1] & 0xc0) == 0x80) {
+            q += 2;
+            continue;
+        }
+        char32_t c;
+        const int len = sequence_at(q, end, &c);
+        if ((len == 2 || len == 3) && one_column_bmp(c)) {
+            q += len;
+            continue;
+        }
+        if (len == kInvalid) {   // the PC's byte: one column
+            ++q;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+Row utf8_cell_row(const unsigned char* p, const unsigned char* end, std::size_t width) {
+    const Row by_chars = utf8_row(p, end, width);
+    bool high;
+    if (one_column_row(p, by_chars.used, end, &high)) return by_chars;
+    std::size_t column = 0;
+    const unsigned char* brk = nullptr;   // after the last blank of the row so far
+    const unsigned char* q = p;
+    bool breaking = false;                // the row is full: blanks at its break are its own
+    while (q < end) {
+        const unsigned char b = *q;
+        if (ends_text(b)) return {static_cast<std::size_t>(q - p), true};
+        char32_t c = b;
+        int len = 1;
+        if (b >= 0x80) {
+            len = sequence_at(q, end, &c);
+            if (len <= 0) len = 1, c = kNoGlyph;
+        }
+        const std::size_t w = b < 0x80 ? columns_of(b, column, width) : static_cast<std::size_t>(char_width(c));
+        if (column >= width || column + w > width) {
+            if (w == 0 && !breaking) {   // a mark stays with its base
+                q += len;
+                continue;
+            }
+            if (!is_blank(b)) {
+                // A row holds one character at least, however narrow it is.
+                const unsigned char* cut = brk && !breaking ? brk : q;
+                return {static_cast<std::size_t>(cut == p ? len : cut - p), false};
+            }
+            breaking = true;
+            ++q;
+            continue;
+        }
+        // A row may also break before and after a wide character, as text
+        // without blanks (Chinese, Japanese) does.
+        if (w == 2 && q > p) brk = q;
+        column += w;
+        q += len;
+        if (is_blank(b) || w == 2) brk = q;
+    }
+    return {static_cast<std::size_t>(q - p), !breaking};
 }
 
 std::size_t utf8_prefix_bytes(const unsigned char* p, std::size_t n, std::size_t chars) {

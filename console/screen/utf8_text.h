@@ -71,4 +71,20 @@ inline constexpr std::size_t kMaxRowWidth = 80;
 inline constexpr std::size_t kRowLookahead = (kMaxRowWidth + 1) * 4 + kMaxRowWidth;
 Row utf8_row(const unsigned char* p, const unsigned char* end, std::size_t width);
 
+// Rows by display width, where the screen shows Unicode cells
+// (console/screen/unicode_text.h): the same rules, with each character
+// taking its columns (a wide one two, a mark or zero-width character none,
+// so a mark stays on its base's row; a wide character that would cross the
+// row's end begins the next row), and a row may break before or after a
+// wide character as well as after a blank, since Chinese and Japanese are
+// written without blanks.
+Row utf8_cell_row(const unsigned char* p, const unsigned char* end, std::size_t width);
+// The n bytes at p are characters of one column each (ASCII, and in the
+// Basic Multilingual Plane those neither wide nor marks nor of no width),
+// and the character after them, when
+// `next` is within `end`, is too or ends the line: a row of them by
+// characters is the row by display width.  *high: a byte from 128 up is
+// among the n.
+bool one_column_row(const unsigned char* p, std::size_t n, const unsigned char* end, bool* high);
+
 }  // namespace con

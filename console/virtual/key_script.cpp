@@ -6,6 +6,7 @@
 #include <cctype>
 #include <map>
 
+#include "console/keys/char_keys.h"
 #include "console/screen/cp437.h"
 #include "console/screen/latin_letters.h"
 
@@ -91,19 +92,21 @@ bool split_words(const std::string& s, std::vector<std::string>* words, std::str
     return true;
 }
 
-// The keys of a quoted text word, UTF-8 characters typed as their CP437 code.
+// The keys of a quoted text word, UTF-8 characters typed as their CP437
+// code, and those the code page lacks as the terminal types them
+// (typed_key: the character whole, with its stand-in byte).
 bool text_keys(const std::string& w, std::vector<KeyCode>* keys, std::string* error) {
     std::string body = w.substr(1, w.size() - 2);
     for (std::size_t i = 0; i < body.size();) {
         if (body[i] == '\\') ++i;   // \" and \\ only: split_words kept them so
         char32_t c = next_utf8(body, i);
-        int code = unicode_to_cp437(c);
-        if (code < 0) code = cp437_for_latin_letter(c);   // as the terminal types it
-        if (code <= 0) {
+        const int code = unicode_to_cp437(c);
+        const KeyCode key = code > 0 ? KeyCode::character(static_cast<std::uint8_t>(code)) : typed_key(c);
+        if (key.empty()) {
             *error = "character with no key in key script: " + w;
             return false;
         }
-        keys->push_back(KeyCode::character(static_cast<std::uint8_t>(code)));
+        keys->push_back(key);
     }
     return true;
 }

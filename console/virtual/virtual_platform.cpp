@@ -22,9 +22,20 @@ struct RunOver {};
 
 }  // namespace
 
+std::string Snapshot::cell_text(const Cell& c) const {
+    if (c.wide_trail()) return {};
+    if (!c.plain()) {
+        auto it = texts.find(c.text);
+        if (it != texts.end()) return it->second;
+    }
+    std::string out;
+    append_utf8(out, cp437_to_unicode(c.ch));
+    return out;
+}
+
 std::string Snapshot::text(int row, int col, int len) const {
     std::string out;
-    for (int c = col; c < col + len && c <= kCols; ++c) append_utf8(out, cp437_to_unicode(cell(row, c).ch));
+    for (int c = col; c < col + len && c <= kCols; ++c) out += cell_text(cell(row, c));
     return out;
 }
 
@@ -113,7 +124,10 @@ public:
     }
 
     std::string directory() override { return options_.dir; }
+    bool draws_unicode() override { return true; }
     bool printer_open() override { return true; }
+    // The printer's record holds the PC's bytes, and UTF-8 as it came.
+    bool printer_write_utf8(std::string_view utf8) override { return printer_write(utf8); }
     bool printer_write(std::string_view bytes) override {
         result_.printer.append(bytes);
         in_job_ = true;
@@ -135,6 +149,8 @@ public:
         s.cursor_row = screen().abs_row();
         s.cursor_col = screen().abs_col();
         s.cursor_shown = screen().cursor_shown();
+        for (const Cell& c : s.cells)
+            if (!c.plain() && !c.wide_trail()) s.texts.emplace(c.text, screen().text_of(c));
         return s;
     }
 

@@ -13,7 +13,9 @@
 // waits, keys typed from a script at the moments the program waits for the
 // user, and a record of screens, tones and printer bytes.  tools/headless and
 // every scenario test run programs through run_virtual().
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,9 +43,16 @@ struct Snapshot {
     int border = 0;
     int cursor_row = 1, cursor_col = 1;   // absolute
     bool cursor_shown = false;
+    // The texts of the cells that hold a character beyond code page 437,
+    // by their numbers.
+    std::map<std::uint16_t, std::string> texts;
 
     const Cell& cell(int row, int col) const { return cells[(row - 1) * kCols + (col - 1)]; }
-    std::string row_utf8(int row) const;                 // 80 characters
+    // What a cell shows, in UTF-8: its own character where it holds one
+    // (a wide one's trail shows nothing), else its PC byte's glyph.
+    std::string cell_text(const Cell& c) const;
+    // 80 columns: a wide character is one character over two of them.
+    std::string row_utf8(int row) const;
     std::string text(int row, int col, int len) const;   // UTF-8
     std::string screen_text() const;                     // 25 lines, '\n' after each
     std::string attrs_text() const;                      // 25 lines of 160 hex digits

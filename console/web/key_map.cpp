@@ -53,10 +53,10 @@ KeyCode browser_key(std::string_view key, unsigned modifiers) {
     char32_t ch = 0;
     const bool one = single_character(key, &ch);
     // AltGr arrives as Ctrl and Alt together with the character it makes.
-    if (ctrl && alt && one && !(modifiers & kMeta)) return character_key(ch);
+    if (ctrl && alt && one && !(modifiers & kMeta)) return typed_key(ch);
     if (alt || (modifiers & kMeta)) return {};
     if (one) {
-        if (!ctrl) return character_key(ch);
+        if (!ctrl) return typed_key(ch);
         return modifiers & kShift ? KeyCode{} : ctrl_key(ch);
     }
     if (ctrl && (modifiers & kShift)) return {};
@@ -77,7 +77,7 @@ std::vector<KeyCode> pasted_keys(std::string_view utf8, std::size_t limit) {
             out.push_back(KeyCode::character(kEnter));
         } else if (ch == '\t') {
             out.push_back(KeyCode::character(kTab));
-        } else if (KeyCode k = character_key(ch); !k.empty()) {
+        } else if (KeyCode k = typed_key(ch); !k.empty()) {
             out.push_back(k);
         }
     }

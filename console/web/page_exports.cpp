@@ -15,10 +15,11 @@ namespace {
 std::array<char, 4 * con::KeyBuffer::kPasteKeys + 1> g_text{};   // UTF-8, NUL-ended
 std::array<int, con::KeyBuffer::kPasteKeys> g_keys{};
 
-// A key as the page queues it: bit 8 extended, then the code; -1 none.
+// A key as the page queues it: from bit 10 a character beyond code page
+// 437, bit 8 extended, then the code; -1 none.
 int encode(con::KeyCode k) {
     if (k.empty()) return -1;
-    return (k.extended() ? 1 << 8 : 0) | k.code;
+    return static_cast<int>(k.text << 10) | (k.extended() ? 1 << 8 : 0) | k.code;
 }
 
 std::string_view text() { return {g_text.data(), strnlen(g_text.data(), g_text.size())}; }

@@ -15,7 +15,9 @@
 EM_JS(double, page_time_ms, (), { return performance.now(); });
 EM_JS(double, page_audio_seconds, (), { return Module.page.audioSeconds(); });
 EM_JS(int, page_audio_rate, (), { return Module.page.audioRate(); });
-EM_JS(void, page_draw, (const float* ops, int count), { Module.page.draw(HEAPF32.subarray(ops >> 2, (ops >> 2) + count)); });
+EM_JS(void, page_draw, (const float* ops, int count, const char* texts), {
+    Module.page.draw(HEAPF32.subarray(ops >> 2, (ops >> 2) + count), UTF8ToString(texts).split('\n'));
+});
 EM_JS(void, page_mirror, (int row, const char* text), { Module.page.mirror(row, UTF8ToString(text)); });
 EM_JS(void, page_mark, (int row, const char* text), { Module.page.mark(row, UTF8ToString(text)); });
 EM_JS(int, page_next_key, (), { return Module.page.nextKey(); });
@@ -39,8 +41,9 @@ constexpr Time kSoundStep = 10 * kUnitsPerMs;
 // often, so that the page takes keys and paints.
 constexpr Time kLongestTurn = 100 * kUnitsPerMs;
 
-// A key from the page: bit 9 pasted, bit 8 extended, then the code.
-constexpr int kPastedBit = 1 << 9, kExtendedBit = 1 << 8;
+// A key from the page: from bit 10 a character beyond code page 437 (the
+// code its stand-in), bit 9 pasted, bit 8 extended, then the code.
+constexpr int kPastedBit = 1 << 9, kExtendedBit = 1 << 8, kTextShift = 10;
 
 WebPlatform* g_web = nullptr;
 
@@ -92,7 +95,9 @@ void WebPlatform::update_page() {
     rows_.clear();
     if (repaint) painter_.invalidate();
     painter_.paint(screen(), phase, ops_, rows_);
-    if (!ops_.empty()) page_draw(ops_.data(), static_cast<int>(ops_.size()));
+    texts_.clear();
+    for (const std::string& t : painter_.texts()) texts_ += t + '\n';
+    if (!ops_.empty()) page_draw(ops_.data(), static_cast<int>(ops_.size()), texts_.c_str());
     for (int row : rows_) page_mirror(row, ScreenPainter::row_text(screen(), row).c_str());
     for (const ScreenPainter::Mark& m : painter_.marks())
         page_mark(m.row, ScreenPainter::row_text(screen(), m.row, m.from, m.to).c_str());
@@ -103,7 +108,11 @@ bool WebPlatform::take_keys() {
     bool got = false;
     for (int k; (k = page_next_key()) >= 0;) {
         const auto code = static_cast<std::uint8_t>(k & 0xff);
-        keys().push(k & kExtendedBit ? KeyCode::scan(code) : KeyCode::character(code), k & kPastedBit);
+        const auto text = static_cast<char32_t>(k >> kTextShift);
+        const KeyCode key = k & kExtendedBit ? KeyCode::scan(code)
+                            : text != 0      ? KeyCode::unicode(code, text)
+                                             : KeyCode::character(code);
+        keys().push(key, k & kPastedBit);
         got = true;
     }
     if (got) quiet_since_ = program_clock_.at(page_now());

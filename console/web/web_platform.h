@@ -45,6 +45,8 @@ public:
     void pass_time(Time until, bool wake_on_key) override;
     std::string directory() override { return directory_; }
     bool printer_open() override { return true; }
+    // The canvas draws every character in the system's fonts.
+    bool draws_unicode() override { return true; }
     bool printer_write(std::string_view bytes) override;
     std::string printer_end_job() override;
     [[noreturn]] void finish(int code) override;
@@ -71,6 +73,7 @@ private:
     ScreenPainter painter_;
     std::vector<float> ops_;
     std::vector<int> rows_;
+    std::string texts_;              // the paint's texts, '\n' after each
     ProgramClock program_clock_;
     SoundClock clock_;
     std::uint64_t ticks_done_ = 0;

@@ -29,7 +29,7 @@ KeyCode console_key(const ConsoleKeyEvent& e) {
     // character, not a Ctrl or Alt combination.
     const bool alt_gr = (e.modifiers & kRightAlt) && (e.modifiers & kLeftCtrl);
     // Alt and the keypad's digits: the character comes as Alt is let go.
-    if (!e.down) return e.virtual_key == kAltKey && e.ch != 0 ? character_key(e.ch) : KeyCode{};
+    if (!e.down) return e.virtual_key == kAltKey && e.ch != 0 ? typed_key(e.ch) : KeyCode{};
     if (e.virtual_key >= kF1 && e.virtual_key <= kF10) {
         if (alt || ctrl) return {};
         return KeyCode::scan(static_cast<std::uint8_t>(scan::F1 + (e.virtual_key - kF1)));
@@ -40,9 +40,9 @@ KeyCode console_key(const ConsoleKeyEvent& e) {
         if (vk == 0x09 && (e.modifiers & kShiftKey)) return {};
         return code;
     }
-    // Surrogates are halves of characters beyond code page 437's reach.
+    // A surrogate alone is half a character (SurrogateJoin makes them whole).
     if (e.ch >= 0xD800 && e.ch <= 0xDFFF) return {};
-    if (alt_gr && e.ch >= 32) return character_key(e.ch);
+    if (alt_gr && e.ch >= 32) return typed_key(e.ch);
     if (alt) return {};
     if (ctrl) {
         // The console gives the control character for most letters; a
@@ -51,7 +51,19 @@ KeyCode console_key(const ConsoleKeyEvent& e) {
         if (e.virtual_key >= 'A' && e.virtual_key <= 'Z') return ctrl_key(e.virtual_key);
         return {};
     }
-    return e.ch >= 32 ? character_key(e.ch) : KeyCode{};
+    return e.ch >= 32 ? typed_key(e.ch) : KeyCode{};
+}
+
+char32_t SurrogateJoin::join(char16_t unit) {
+    const char16_t high = high_;
+    high_ = 0;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        high_ = unit;
+        return 0;
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF)
+        return high != 0 ? 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00) : 0;
+    return unit;
 }
 
 }  // namespace con::windows

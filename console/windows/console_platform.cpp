@@ -16,6 +16,7 @@
 #include "console/screen/cp437.h"
 #include "console/screen/used_area.h"
 #include "console/sound/host.h"
+#include "console/windows/console_cells.h"
 #include "console/windows/console_keys.h"
 #include "console/windows/console_text.h"
 
@@ -66,7 +67,11 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-WORD attribute(const Cell& c) { return static_cast<WORD>(c.fg() | (c.bg() << 4)); }
+// Wine's console, which draws in the terminal it runs in.
+bool under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
 
 }  // namespace
 
@@ -109,6 +114,7 @@ bool ConsolePlatform::start(const char* program_name, CtrlC ctrl_c) {
         if (ConsolePlatform* p = g_active.load()) p->leave();
     });
     SetConsoleActiveScreenBuffer(out_);
+    wide_cells_ = under_wine() ? WideCells::ZeroWidthTrail : WideCells::Flagged;
     catch_up_with_host();
     return true;
 }
@@ -174,7 +180,8 @@ void ConsolePlatform::print_last_screen() {
                 attr = c.attr & 0x7f;
                 SetConsoleTextAttribute(user_out_, static_cast<WORD>(attr));
             }
-            run += static_cast<wchar_t>(cp437_to_unicode(c.ch));
+            // A wide character's lead writes both its columns.
+            if (const char16_t ch = console_char(s, (row - 1) * kCols + col - 1)) run += static_cast<wchar_t>(ch);
         }
         write_console_text(user_out_, run);
         SetConsoleTextAttribute(user_out_, plain);
@@ -295,7 +302,8 @@ void ConsolePlatform::update_host() {
     if (small_) hold_while_small();
     const TextScreen& s = screen();
     const bool phase = blink_shown_at(now());
-    const bool full = full_redraw_ || s.border() != drawn_border_;
+    // Renumbered texts leave the drawn cells' numbers meaning others.
+    const bool full = full_redraw_ || s.border() != drawn_border_ || s.text_epoch() != drawn_text_epoch_;
     const bool changed = full || s.generation() != drawn_generation_;
     if (full) paint_border();
     if (changed || drawn_.flipped(phase)) {
@@ -304,18 +312,27 @@ void ConsolePlatform::update_host() {
         std::array<int, kRows> first, last;
         first.fill(kCols);
         last.fill(-1);
-        const bool content = drawn_.update(s.cells(), phase, full, [&](int i, const Cell& c) {
+        const auto paint = [&](int i) {
+            const ConsoleCell cell = console_cell(s, i, phase, wide_cells_);
             CHAR_INFO& ci = field_[static_cast<std::size_t>(i)];
-            ci.Char.UnicodeChar = static_cast<WCHAR>(c.blink() && !phase ? U' ' : cp437_to_unicode(c.ch));
-            ci.Attributes = attribute(c);
-            const int row = i / kCols, col = i % kCols;
-            first[static_cast<std::size_t>(row)] = std::min(first[static_cast<std::size_t>(row)], col);
-            last[static_cast<std::size_t>(row)] = std::max(last[static_cast<std::size_t>(row)], col);
+            ci.Char.UnicodeChar = static_cast<WCHAR>(cell.ch);
+            ci.Attributes = cell.attributes;
+            const auto row = static_cast<std::size_t>(i / kCols);
+            first[row] = std::min(first[row], i % kCols);
+            last[row] = std::max(last[row], i % kCols);
+        };
+        const bool content = drawn_.update(s.cells(), phase, full, [&](int i, const Cell&) {
+            paint(i);
+            // A wide character's two cells are written together: the
+            // trail holds the lead's character too.
+            if (i % kCols > 0 && s.cells()[static_cast<std::size_t>(i)].wide_trail()) paint(i - 1);
+            if (i % kCols < kCols - 1 && s.cells()[static_cast<std::size_t>(i + 1)].wide_trail()) paint(i + 1);
         });
         for (int row = 0; row < kRows; ++row)
             if (last[static_cast<std::size_t>(row)] >= 0)
                 write_span(row, first[static_cast<std::size_t>(row)], last[static_cast<std::size_t>(row)]);
         drawn_generation_ = s.generation();
+        drawn_text_epoch_ = s.text_epoch();
         if (content) quiet_since_ = now();
     }
     full_redraw_ = false;
@@ -340,8 +357,11 @@ bool ConsolePlatform::read_input() {
             if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) full_redraw_ = true;
             if (r.EventType != KEY_EVENT) continue;
             const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
-            const KeyCode key = console_key({k.bKeyDown != FALSE, k.wVirtualKeyCode,
-                                             static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
+            const auto unit = static_cast<char16_t>(k.uChar.UnicodeChar);
+            // A character's two halves are each a press (and a release).
+            const char32_t ch = k.bKeyDown && unit != 0 ? surrogates_.join(unit) : unit;
+            if (k.bKeyDown && unit != 0 && ch == 0) continue;
+            const KeyCode key = console_key({k.bKeyDown != FALSE, k.wVirtualKeyCode, ch, k.dwControlKeyState});
             if (key.empty()) continue;
             if (key.is_char() && key.code >= 32) ++typed;
             for (int n = std::max<int>(1, k.wRepeatCount); n > 0; --n) keys_in_.push_back(key);

@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "console/host/blocking_platform.h"
+#include "console/windows/console_cells.h"
+#include "console/windows/console_keys.h"
 #include "console/windows/printer.h"
 
 namespace con::windows {
@@ -48,6 +50,8 @@ public:
     Time now() override;
     std::string directory() override { return directory_; }
     void set_directory(std::string folder) { directory_ = std::move(folder); }
+    // The console takes UTF-16: every character of the BMP is drawn.
+    bool draws_unicode() override { return true; }
     bool printer_open() override { return printer_.open(); }
     bool printer_write(std::string_view bytes) override { return printer_.write(bytes); }
     std::string printer_end_job() override { return printer_.end_job(); }
@@ -101,7 +105,10 @@ private:
 
     std::vector<CHAR_INFO> field_ = std::vector<CHAR_INFO>(kRows * kCols);
     std::uint64_t drawn_generation_ = 0;
+    std::uint64_t drawn_text_epoch_ = 0;
     int drawn_border_ = -1;
+    WideCells wide_cells_ = WideCells::Flagged;
+    SurrogateJoin surrogates_;
     int cursor_row_ = 0, cursor_col_ = 0;
     int cursor_shown_ = -1;      // as last set: -1 unknown
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# vermo in a real terminal on a book written today: a UTF-8 BOOK.CFG names
+# vermo in a real terminal on a book written today, in the C locale, where
+# the terminal keeps the code page 437 look: a UTF-8 BOOK.CFG names
 # "café.txt" (beside it a file of the name turned into code page 437, which
 # must stay shut); its paragraph lines are wrapped into rows, Czech letters
 # the code page lacks read as their base letters, a tab moves to column 8,
@@ -30,7 +31,7 @@ printf 'the wrong file\n' > "$BOOK/caf$(printf '\202').txt"
     printf 'Poslední řádek.\n'
 } > "$BOOK/café.txt"
 
-start_session 80 25 "$BOOK" "$PROG"
+start_session 80 25 "$BOOK" "LC_ALL=C LANG=C $PROG"
 wait_for "Use arrow keys to select chapter," 5
 key Enter
 wait_for "Vykonny editor  cte knihy." 5

@@ -133,10 +133,25 @@ std::string decoded(std::string_view text, std::size_t room, bool more_follows, 
 
 // Each line of the text decoded whole, in two parts (the first leaving a
 // cut character to the second), and with less room.
+// Rows by display width (where the screen shows every script): each row
+// of a line holds a character at least and no more than the line, so
+// the rows always move on.
+void check_cell_rows(std::string_view line, std::size_t width) {
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    const auto* end = p + line.size();
+    while (p < end) {
+        const con::Row row = con::utf8_cell_row(p, end, width);
+        FUZZ_CHECK(row.used > 0 && row.used <= static_cast<std::size_t>(end - p), "a row of %zu bytes of %zu",
+                   row.used, static_cast<std::size_t>(end - p));
+        p += row.used;
+    }
+}
+
 void check_decoding(std::string_view text, std::size_t split, std::size_t room) {
     while (!text.empty()) {
         const std::size_t eol = std::min(text.find_first_of("\r\n\x1a"), text.size());
         const std::string_view line = text.substr(0, eol);
+        check_cell_rows(line, room % con::kMaxRowWidth + 1);
         std::size_t used = 0;
         // A tab takes up to kTabWidth characters.
         const std::size_t wide = con::kTabWidth;

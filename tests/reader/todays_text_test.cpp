@@ -1,6 +1,7 @@
-// Books written today: chapters and BOOK.CFG in UTF-8 shown, searched and
-// printed as code page 437, one character for one, beside the PC's files,
-// which read as ever.
+// Books written today in the PC's look (VERMO_PC_LOOK): chapters and
+// BOOK.CFG in UTF-8 shown, searched and printed as code page 437, one
+// character for one, beside the PC's files, which read as ever.  Without it
+// the screen shows every script: unicode_text_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +23,13 @@ std::string repeat(const std::string& s, int n) {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-TEST(TodaysText, EachChapterIsReadInItsOwnEncoding) {
+class TodaysText : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("VERMO_PC_LOOK", "1", 1); }
+    void TearDown() override { ::unsetenv("VERMO_PC_LOOK"); }
+};
+
+TEST_F(TodaysText, EachChapterIsReadInItsOwnEncoding) {
     struct Case {
         const char* what;
         std::string bytes;
@@ -77,7 +84,7 @@ TEST(TodaysText, EachChapterIsReadInItsOwnEncoding) {
 
 // The first block decides; a bad sequence later in a UTF-8 chapter shows
 // byte for byte, and its line ends stay where they are.
-TEST(TodaysText, ABadSequenceLateInAUtf8ChapterShowsItsBytes) {
+TEST_F(TodaysText, ABadSequenceLateInAUtf8ChapterShowsItsBytes) {
     book::Folder f;
     std::string text = "café\n";
     for (int i = 2; i <= 3000; ++i) text += "Line " + std::to_string(i) + " of a long chapter\n";
@@ -92,7 +99,7 @@ TEST(TodaysText, ABadSequenceLateInAUtf8ChapterShowsItsBytes) {
 
 // BOOK.CFG in UTF-8: titles and menu entries count characters, so the
 // menu's widths change where they do for the PC's titles.
-TEST(TodaysText, TitlesInUtf8CountCharacters) {
+TEST_F(TodaysText, TitlesInUtf8CountCharacters) {
     struct Case {
         std::string title;
         int maxlength, left;   // MAXLENGTH, and the menu box's left frame
@@ -166,7 +173,7 @@ std::string page_from(int top) {
 
 }  // namespace paragraphs
 
-TEST(TodaysText, AChapterOfParagraphLinesIsReadInRows) {
+TEST_F(TodaysText, AChapterOfParagraphLinesIsReadInRows) {
     using namespace paragraphs;
     book::Folder f;
     book::one_chapter(f, chapter());
@@ -182,7 +189,7 @@ TEST(TodaysText, AChapterOfParagraphLinesIsReadInRows) {
     for (std::size_t i = 0; i < tops.size(); ++i) EXPECT_EQ(book::page(r.shots[i]), page_from(tops[i])) << "shot " << i;
 }
 
-TEST(TodaysText, AWordInALinesSecondRowIsFoundAndPrintedLinesWrapAt70) {
+TEST_F(TodaysText, AWordInALinesSecondRowIsFoundAndPrintedLinesWrapAt70) {
     using namespace paragraphs;
     book::Folder f;
     book::one_chapter(f, chapter());
@@ -202,7 +209,7 @@ TEST(TodaysText, AWordInALinesSecondRowIsFoundAndPrintedLinesWrapAt70) {
 
 // A chapter's file is looked up by the bytes BOOK.CFG holds, and the file
 // the name turns into as code page 437 is another file.
-TEST(TodaysText, FileNamesAreLookedUpByTheirOwnBytes) {
+TEST_F(TodaysText, FileNamesAreLookedUpByTheirOwnBytes) {
     struct Case {
         const char* what;
         std::string cfg_name;     // as BOOK.CFG holds it
@@ -284,7 +291,7 @@ TEST(TodaysText, ALongNameOfAPCBookOpensWhereThePCsNameFindsNoFile) {
 
 // A character cut by the file's own end is no UTF-8, wherever the end
 // falls; one cut by the first block's end in a longer file is whole.
-TEST(TodaysText, ACharacterCutByTheFilesEndIsNoUtf8) {
+TEST_F(TodaysText, ACharacterCutByTheFilesEndIsNoUtf8) {
     for (const std::size_t size : {65535u, 65536u}) {
         SCOPED_TRACE(size);
         book::Folder f;
@@ -309,7 +316,7 @@ TEST(TodaysText, ACharacterCutByTheFilesEndIsNoUtf8) {
     EXPECT_EQ(row(book::run(g, "Enter End").last(), 24), std::string(as, 'a') + "é end");
 }
 
-TEST(TodaysText, ATypedAccentedLetterFindsItsCharacter) {
+TEST_F(TodaysText, ATypedAccentedLetterFindsItsCharacter) {
     book::Folder f;
     book::one_chapter(f, "Line 1\nLe café est ouvert\nAU CAFÉ\ncafe\nUN CAFé\nčeský CESKY\n");
     const con::VirtualResult r = book::run(f, "Enter \"S\" \"café\" Enter shot Enter shot Enter Space "
@@ -329,7 +336,7 @@ TEST(TodaysText, ATypedAccentedLetterFindsItsCharacter) {
 // A wrapped line is searched as one line: a phrase across a break, with
 // the blank there kept in the row or left out of both, and a word cut at 80
 // where the line has no blank.  The hit shows on the row where it starts.
-TEST(TodaysText, APhraseAcrossARowBreakIsFound) {
+TEST_F(TodaysText, APhraseAcrossARowBreakIsFound) {
     book::Folder f;
     book::one_chapter(f, "é" + repeat("x", 73) + " alpha beta\n" +   // rows 1-2: the blank left out
                              "é" + repeat("y", 72) + " alpha beta\n" +   // rows 3-4: the blank in row 3
@@ -352,7 +359,7 @@ TEST(TodaysText, APhraseAcrossARowBreakIsFound) {
 
 // The printer gets the PC's bytes (the host's printer makes them UTF-8),
 // each line wrapped at 70 as the screen wraps it at 80.
-TEST(TodaysText, AUtf8ChapterPrintsAsCodePage437) {
+TEST_F(TodaysText, AUtf8ChapterPrintsAsCodePage437) {
     book::Folder f;
     book::one_chapter(f, kBom + "“Café” — ½\n" + repeat("é", 75) + "\n" + repeat("ab ", 30) + "\n");
     const con::VirtualResult r = book::run(f, "Enter \"p\" \"y\"");

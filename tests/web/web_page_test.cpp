@@ -45,8 +45,13 @@ TEST(BrowserKeys, EveryKeyOfTheTerminalDecoder) {
         {"a", kCtrl, ch(1)},         {"Q", kCtrl, ch(17)},        {"z", kCtrl, ch(26)},
         {"j", kCtrl, ch(kEnter)},    {"[", kCtrl, ch(kEsc)},
         // Characters beyond ASCII as their CP437 byte; AltGr's as well.
-        {"é", 0, ch(130)},           {"£", kShift, ch(156)},      {"ü", 0, ch(129)}, {"č", 0, ch('c')}, {"ő", 0, ch(148)},
+        {"é", 0, ch(130)},           {"£", kShift, ch(156)},      {"ü", 0, ch(129)}, {"č", 0, KeyCode::unicode('c', U'č')},
+        {"ő", 0, KeyCode::unicode(148, U'ő')},
         {"@", kCtrl | kAlt, ch('@')},
+        // Any other character whole, with the byte the screen shows for it.
+        {"€", 0, KeyCode::unicode(254, U'€')}, {"ж", 0, KeyCode::unicode(254, U'ж')},
+        {"Ж", kShift, KeyCode::unicode(254, U'Ж')}, {"中", 0, KeyCode::unicode(254, U'中')},
+        {"\U0001F600", 0, KeyCode::unicode(254, U'\U0001F600')}, {"ł", kCtrl | kAlt, KeyCode::unicode('l', U'ł')},
     };
     for (const Case& c : cases) EXPECT_EQ(browser_key(c.key, c.mods), c.want) << c.key << " mods " << c.mods;
 }
@@ -55,17 +60,17 @@ TEST(BrowserKeys, WhatThePageLeavesToTheBrowser) {
     const std::pair<const char*, unsigned> none[] = {
         {"F11", 0},      {"F12", 0},      {"F13", 0},     {"F0", 0},        {"F01", 0},
         {"x", kAlt},     {"x", kMeta},    {"F1", kAlt},   {"v", kCtrl | kShift}, {"Home", kCtrl | kShift},
-        {"Shift", kShift}, {"Control", kCtrl}, {"Dead", 0}, {"Unidentified", 0}, {"€", 0},
+        {"Shift", kShift}, {"Control", kCtrl}, {"Dead", 0}, {"Unidentified", 0}, {"ж", kCtrl},
         {"Tab", 0},      {"Tab", kShift}, {"ab", 0},       {"1", kCtrl},    {"\x7f", 0},    {"", 0},
     };
     for (const auto& [key, mods] : none) EXPECT_TRUE(browser_key(key, mods).empty()) << key << " mods " << mods;
 }
 
 TEST(BrowserKeys, PastedTextLineEndsTabsAndLimit) {
-    auto keys = pasted_keys("ab\r\nc\td\n\xe2\x82\xac" "e\r", 100);
-    const std::vector<KeyCode> want = {ch('a'), ch('b'), ch(kEnter), ch('c'), ch(kTab),
-                                       ch('d'), ch(kEnter), ch('e'), ch(kEnter)};
-    EXPECT_EQ(keys, want);   // the euro sign has no PC key
+    auto keys = pasted_keys("ab\r\nc\td\n\xe2\x82\xac" "e\x1b\r", 100);
+    const std::vector<KeyCode> want = {ch('a'), ch('b'), ch(kEnter), ch('c'), ch(kTab), ch('d'),
+                                       ch(kEnter), KeyCode::unicode(254, U'€'), ch('e'), ch(kEnter)};
+    EXPECT_EQ(keys, want);   // the escape has no place in a paste
     EXPECT_EQ(pasted_keys(std::string(1000, 'x'), KeyBuffer::kPasteKeys).size(), KeyBuffer::kPasteKeys);
 }
 
@@ -320,4 +325,55 @@ TEST(ScreenPainter, BlinkingCellsFlipAndTheCursorIsRepaintedWhereItMoves) {
     s.move_cursor(2, 3);
     EXPECT_EQ(paint(p, s).cells(), (std::vector<int>{1 * kCols + 1, 1 * kCols + 2}));
     EXPECT_TRUE(paint(p, s).ops.empty());
+}
+
+TEST(ScreenPainter, CharactersBeyondTheCodePageAsTextAWideOneOverBothItsCells) {
+    TextScreen s;
+    ScreenPainter p;
+    paint(p, s);
+    s.move_cursor(2, 1);
+    s.write_char("\u0416", 254, false);
+    s.write_char("\u0430\u0301", 254, false);
+    s.write_char("\u4e2d", 254, true);
+    Painted painted = paint(p, s);
+    // Ж and а́ a cell each, 中 one cell operation over two cells.
+    EXPECT_EQ(painted.cells(), (std::vector<int>{kCols, kCols + 1, kCols + 2}));
+    EXPECT_EQ(painted.count(PaintKind::Text), 3);
+    EXPECT_EQ(painted.count(PaintKind::Glyph), 0);
+    EXPECT_EQ(p.texts(), (std::vector<std::string>{"\u0416", "\u0430\u0301", "\u4e2d"}));
+    const auto text_op = [&](int n) {
+        int seen = 0;
+        for (std::size_t i = 0; i < painted.ops.size(); i += kPaintStride)
+            if (painted.ops[i] == static_cast<float>(PaintKind::Text) && seen++ == n) return i;
+        return painted.ops.size();
+    };
+    const std::size_t wide = text_op(2);
+    ASSERT_LT(wide, painted.ops.size());
+    // The text's number, its cells, and the middle of columns 3 and 4.
+    EXPECT_EQ(painted.ops[wide + 4], 2.0f);
+    EXPECT_EQ(painted.ops[wide + 5], 2.0f);
+    EXPECT_EQ(painted.ops[wide + 2], kFieldMargin + 3 * kCellWidth);
+    EXPECT_EQ(painted.ops[text_op(1) + 4], 1.0f);
+    EXPECT_EQ(painted.ops[text_op(1) + 5], 1.0f);
+    EXPECT_EQ(painted.rows, std::vector<int>{2});
+    EXPECT_EQ(ScreenPainter::row_text(s, 2, 1, 5), "\u0416\u0430\u0301\u4e2d ");
+
+    // Another wide character in its place repaints both cells as one; the
+    // cursor entering the trail repaints the pair too.
+    s.move_cursor(2, 3);
+    s.write_char("\u6587", 254, true);
+    Painted changed = paint(p, s);
+    EXPECT_EQ(changed.cells(), std::vector<int>{kCols + 2});
+    EXPECT_EQ(p.texts(), std::vector<std::string>{"\u6587"});
+    s.show_cursor(true);
+    s.move_cursor(2, 4);
+    EXPECT_EQ(paint(p, s).cells(), std::vector<int>{kCols + 2});
+    // Code page 437's own cells stay glyphs.
+    s.show_cursor(false);
+    paint(p, s);
+    s.move_cursor(2, 1);
+    s.write_text("A", false);
+    Painted plain = paint(p, s);
+    EXPECT_EQ(plain.count(PaintKind::Glyph), 1);
+    EXPECT_EQ(plain.count(PaintKind::Text), 0);
 }

@@ -9,6 +9,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SAMPLE = os.path.join(ROOT, "examples", "book")
@@ -16,6 +17,8 @@ SAMPLE = os.path.join(ROOT, "examples", "book")
 # dropped on it is).
 BOOK_FILES = {"text file": os.path.join(ROOT, "examples", "texts", "lamplighter.txt"),
               "epub": os.path.join(ROOT, "examples", "harbour.epub")}
+# UTF-8 chapters in Cyrillic, Greek, Czech and Chinese.
+SCRIPTS = os.path.join(ROOT, "tests", "support", "scripts_book")
 
 # name, program, book folder (None: an empty folder; or a key of
 # BOOK_FILES: that file in it, named on the command line), keys (the headless
@@ -43,6 +46,15 @@ CASES = [
     ("vermo.exe FILE: a text file's menu", "vermo", "text file", "", None, False),
     ("vermo.exe FILE: an EPUB's chapter", "vermo", "epub", "Down Enter", None, False),
     ("melodeck's farewell", "melodeck", None, '"n" "q"', 0, False),
+    # Chapters in every script the console draws (a wide character over
+    # two cells, a line of them wrapped by width), and a search typed in
+    # Cyrillic.
+    ("a Russian chapter", "vermo", "scripts", "Enter", None, False),
+    ("a Greek chapter", "vermo", "scripts", "Down Enter", None, False),
+    ("a Czech chapter", "vermo", "scripts", "Down Down Enter", None, False),
+    ("a Chinese chapter", "vermo", "scripts", "Down Down Down Enter", None, False),
+    ("a search typed in Cyrillic", "vermo", "scripts", 'Enter "S" "\u0432\u0435\u0447\u0435\u0440"', None, False),
+    ("a search typed in Cyrillic, found", "vermo", "scripts", 'Enter "S" "\u0432\u0435\u0447\u0435\u0440" Enter', None, False),
 ]
 
 # tmux's names of the keys the runner's scripts name.
@@ -78,7 +90,7 @@ def book(kind, work):
         if kind in BOOK_FILES:
             shutil.copy(BOOK_FILES[kind], folder)
         return folder
-    shutil.copytree(SAMPLE, folder)
+    shutil.copytree(SCRIPTS if kind == "scripts" else SAMPLE, folder)
     if kind == "devices":
         cfg = os.path.join(folder, "BOOK.CFG")
         with open(cfg, "rb") as f:
@@ -103,10 +115,24 @@ def headless(runner, prog, folder, keys, work, file=None):
     return r.returncode, last, blink, open(printer, "rb").read()
 
 
+def columns(line):
+    """A row's 80 columns: a wide character in the first of its two (the
+    second holds ""), a combining mark with the character before it."""
+    out = []
+    for ch in line:
+        if unicodedata.combining(ch) and out:
+            out[-1] += ch
+        elif unicodedata.east_asian_width(ch) in "WF":
+            out += [ch, ""]
+        else:
+            out.append(ch)
+    return (out + [" "] * 80)[:80]
+
+
 def masked(rows, blink):
     out = []
     for r in range(25):
-        line = (rows[r] if r < len(rows) else "").ljust(80)[:80]
+        line = columns(rows[r] if r < len(rows) else "")
         out.append("".join("~" if blink[r][c] else line[c] for c in range(80)).rstrip())
     return out
 
@@ -119,8 +145,11 @@ class Tmux:
         return subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True, text=True, check=check)
 
     def screen(self, joined=False):
-        # Joined: a line that wrapped is one line again.
-        return self("capture-pane", "-p", *(["-J"] if joined else []), "-t", "w").stdout.split("\n")
+        # Joined: a line that wrapped is one line again.  The zero-width
+        # space that wine's console writes in a wide character's second
+        # cell is the terminal's column of that character.
+        text = self("capture-pane", "-p", *(["-J"] if joined else []), "-t", "w").stdout
+        return text.replace("\u200b", "").split("\n")
 
     def close(self):
         self("kill-server", check=False)

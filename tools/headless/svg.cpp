@@ -80,7 +80,7 @@ std::string shapes(const con::Snapshot& s, int fg, bool blink) {
     for (int r = 1; r <= con::kRows; ++r) {
         for (int c = 1; c <= con::kCols; ++c) {
             const con::Cell& cell = s.cell(r, c);
-            if (cell.fg() != fg || cell.blink() != blink) continue;
+            if (cell.fg() != fg || cell.blink() != blink || !cell.plain()) continue;
             const double x = kMargin + (c - 1) * kCellW, y = kMargin + (r - 1) * kCellH;
             switch (cell.ch) {
                 case 220: rects += rect(x, y + kCy, kCellW, kCy, kPalette[fg]); break;
@@ -124,6 +124,18 @@ std::string glyphs(const con::Snapshot& s, int fg, bool blink) {
         for (int c = 1; c <= con::kCols; ++c) {
             const con::Cell& cell = s.cell(r, c);
             if (cell.fg() != fg || cell.blink() != blink) continue;
+            if (!cell.plain()) {
+                // A character beyond code page 437, centred on its cell or,
+                // wide, on its two.
+                if (cell.wide_trail()) continue;
+                const bool wide = c < con::kCols && s.cell(r, c + 1).wide_trail();
+                text += "<text x=\"" + num(kMargin + (c - 1) * kCellW + (wide ? kCellW : kCx)) + "\" y=\"" +
+                        num(kMargin + (r - 1) * kCellH + 12.5) + "\">";
+                const std::string t = s.cell_text(cell);
+                for (std::size_t i = 0; i < t.size();) escape_xml(text, con::next_utf8(t, i));
+                text += "</text>";
+                continue;
+            }
             if (is_blank(cell.ch) || cell.ch == 219 || con::is_box_char(cell.ch) || is_shade(cell.ch) ||
                 is_half_block(cell.ch))
                 continue;

@@ -9,6 +9,7 @@
 #include "console/keys/key_buffer.h"
 #include "console/platform/console_state.h"
 #include "console/platform/platform.h"
+#include "console/screen/unicode_text.h"
 #include "console/virtual/virtual_platform.h"
 
 using namespace con;
@@ -245,4 +246,21 @@ TEST(Ending, EndProgramAndIllegalFunctionCall) {
 TEST(Cp437, Utf8LiteralsBecomeCodePageBytes) {
     EXPECT_EQ(cp437("╔═╗ a█"), std::string("\xC9\xCD\xBB a\xDB"));
     EXPECT_EQ(cp437("€"), "?");
+}
+
+// A character beyond code page 437 is one key with its stand-in byte; one
+// whose stand-in is ■ is a key only where the screen shows such
+// characters (the reader's), so a program that reads only bytes never gets it.
+TEST(KeyBufferText, CharactersBeyondTheCodePage) {
+    con::KeyBuffer b;
+    EXPECT_TRUE(b.push(con::KeyCode::unicode('c', U'\u010d')));   // č: its letter, always
+    EXPECT_FALSE(b.push(con::KeyCode::unicode(254, U'\u0436')));  // ж: no key here
+    if (!con::unicode_available()) GTEST_SKIP() << "built without the Unicode libraries";
+    con::set_text_cells_shown(true);
+    EXPECT_TRUE(b.push(con::KeyCode::unicode(254, U'\u0436')));
+    con::set_text_cells_shown(false);
+    EXPECT_EQ(b.keys(), 2u);
+    EXPECT_EQ(b.take_key(), con::KeyCode::unicode('c', U'\u010d'));
+    EXPECT_EQ(b.take_byte(), 254);   // a program that reads bytes sees the stand-in
+    EXPECT_TRUE(b.empty());
 }

@@ -24,12 +24,15 @@ namespace scan = con::scan;
 
 KeyCode ch(int c) { return KeyCode::character(static_cast<std::uint8_t>(c)); }
 KeyCode ext(std::uint8_t s) { return KeyCode::scan(s); }
+KeyCode uni(int c, char32_t text) { return KeyCode::unicode(static_cast<std::uint8_t>(c), text); }
 
 std::string show(const std::vector<KeyCode>& keys) {
     std::string s;
     for (const KeyCode& k : keys) {
         s += k.extended() ? "x" : "c";
-        s += std::to_string(k.code) + " ";
+        s += std::to_string(k.code);
+        if (k.text != 0) s += "u" + std::to_string(static_cast<std::uint32_t>(k.text));
+        s += " ";
     }
     return s;
 }
@@ -76,9 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"arrows with modifiers", E + "[1;5A" + E + "O5D" + "\x9b" "1;2B", {ext(72), ext(75), ext(80)}},
         // Typed characters beyond ASCII come back as their CP437 byte.
         Case{"utf8 to cp437", "\xc3\xa9\xc3\x84\xe2\x95\x94\xc2\xa0", {ch(130), ch(142), ch(201), ch(255)}},
-        Case{"utf8 without cp437 code", "\xe2\x82\xac" "a", {ch('a')}},   // euro sign
-        // ý č ő ł: letters the code page lacks, typed as the screen shows them
-        Case{"latin letters", "\xc3\xbd\xc4\x8d\xc5\x91\xc5\x82", {ch('y'), ch('c'), ch(148), ch('l')}},
+        // Characters the code page lacks: keys of their own, whose byte
+        // is what the screen shows for them (ý č ő ł as their letters, the
+        // euro sign, Cyrillic and Chinese as ■).
+        Case{"utf8 without cp437 code", "\xe2\x82\xac" "a", {uni(254, U'\u20ac'), ch('a')}},
+        Case{"latin letters", "\xc3\xbd\xc4\x8d\xc5\x91\xc5\x82",
+             {uni('y', U'\u00fd'), uni('c', U'\u010d'), uni(148, U'\u0151'), uni('l', U'\u0142')}},
+        Case{"other scripts", "\xd0\xb6\xe4\xb8\xad\xf0\x9f\x98\x80", {uni(254, U'\u0436'), uni(254, U'\u4e2d'), uni(254, U'\U0001f600')}},
         Case{"glyph of a control code is no ctrl key", "\xe2\x98\xba", {}},
         Case{"broken utf8 dropped", "\xc3" "a" "\x80" "\xff" "b", {ch('a'), ch('b')}},
         Case{"overlong utf8 dropped", "\xc1\x81\xe0\x81\x81" "c", {ch('c')}},

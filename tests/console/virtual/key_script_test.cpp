@@ -45,7 +45,12 @@ TEST(KeyScript, TextCharacters) {
         for (const ScriptToken& tok : *t) got.push_back(tok.keys.at(0).code);
         EXPECT_EQ(got, codes) << script;
     }
-    for (const char* bad : {"\"\xe2\x82\xac\"", "\"a\"b"}) {   // the euro sign; text run on
+    // A character the code page lacks is typed whole, with its stand-in.
+    std::string none;
+    auto euro = parse_key_script("\"\xe2\x82\xac\"", &none);
+    ASSERT_TRUE(euro);
+    EXPECT_EQ(euro->at(0).keys.at(0), con::KeyCode::unicode(254, U'\u20ac'));
+    for (const char* bad : {"\"\xc2\x85\"", "\"a\"b"}) {   // a C1 control; text run on
         std::string why;
         EXPECT_FALSE(parse_key_script(bad, &why)) << bad;
     }

@@ -256,3 +256,40 @@ TEST(HeadlessSvg, EachSnapshotNumbered) {
     EXPECT_FALSE(has(files[0], ">s</text>"));
     EXPECT_TRUE(has(files[1], "<text x=\"12.5\" y=\"36.5\">s</text>"));
 }
+
+namespace {
+
+// Cells beyond code page 437: a wide character and a narrow one after "a".
+void unicode_fixture() {
+    set_colours(7, 0);
+    write_text("a", false);
+    write_char("\xe4\xb8\xad", 254, true);   // 中
+    write_char("\xd0\xb6", 254, false);      // ж
+    read_key();
+}
+
+}  // namespace
+
+// The runner's screens and its SVG carry the characters themselves; the
+// attributes give both halves of a wide one its colours.
+TEST(HeadlessRunner, CellsBeyondCodePage437) {
+    auto dir = std::filesystem::temp_directory_path() / ("headless_unicode_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string screen = (dir / "screen.txt").string(), svg = (dir / "screen.svg").string(),
+                      attrs = (dir / "attrs.txt").string();
+    std::vector<std::string> args{"headless", "unicode", "--keys", "Enter", "--screen", screen,
+                                  "--svg", svg, "--attrs", attrs};
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    headless::ProgramTable programs{{"unicode", unicode_fixture}};
+    EXPECT_EQ(headless::run(static_cast<int>(argv.size()), argv.data(), programs), 0);
+    const std::string text = slurp(screen), picture = slurp(svg), colours = slurp(attrs);
+    std::filesystem::remove_all(dir);
+    // 80 columns: "a", the wide character over two, "ж", 76 blanks.
+    EXPECT_NE(text.find("\na\xe4\xb8\xad\xd0\xb6" + std::string(76, ' ') + "\n"), std::string::npos) << text;
+    // Centred on its two cells (x from 8, 9 a cell): 8 + 9 + 9.
+    EXPECT_NE(picture.find("<text x=\"26\" y=\"20.5\">\xe4\xb8\xad</text>"), std::string::npos) << picture;
+    EXPECT_NE(picture.find(">\xd0\xb6</text>"), std::string::npos);
+    EXPECT_EQ(picture.find(">\xe2\x96\xa0</text>"), std::string::npos);   // no ■ in their place
+    EXPECT_NE(colours.find("\n70707070"), std::string::npos);
+}

@@ -1,0 +1,231 @@
+// Books written today in any script: where the screen shows Unicode cells
+// (the virtual platform draws them, as the UTF-8 terminal does), a UTF-8
+// chapter's characters are cells of their own, normalised, by their
+// display width, right-to-left lines in display order; the search folds
+// every script's case and finds a letter typed without marks with them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/book_fixture.h"
+#include "reader/state.h"
+
+namespace {
+
+using book::row;
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+const std::string kHan = "\xe4\xb8\xad";   // 中, a wide character
+
+TEST(UnicodeText, EachScriptShowsItsOwnCharacters) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> rows;   // the first rows on screen
+    };
+    const std::vector<Case> cases = {
+        {"Russian", "Съешь же ещё этих мягких булок\n", {"Съешь же ещё этих мягких булок"}},
+        {"Greek", "Ξεσκεπάζω την ψυχοφθόρα\n", {"Ξεσκεπάζω την ψυχοφθόρα"}},
+        {"Czech, composed", "Příliš žluťoučký kůň\n", {"Příliš žluťoučký kůň"}},
+        // e followed by U+0301 is é, one letter; a mark with no composed
+        // form stays with its base, in its cell.
+        {"Czech, decomposed", "Pr\u030ci\u0301lis\u030c kôn\n", {"Příliš kôn"}},
+        {"curly quotes and dashes", "“quoted” — ‘it’s’…\n", {"“quoted” — ‘it’s’…"}},
+        // 41 wide characters are 82 columns: the row breaks after 40.
+        {"Chinese", repeat(kHan, 41) + "\n", {repeat(kHan, 40), kHan}},
+        {"a wide character at the row's end goes to the next", repeat("x", 79) + kHan + "\n",
+         {repeat("x", 79), kHan}},
+        // Text without blanks breaks between wide characters, not at the
+        // blanks before it.
+        {"an indented line of wide characters", "  " + repeat(kHan, 45) + " end\n",
+         {"  " + repeat(kHan, 39), repeat(kHan, 6) + " end"}},
+        {"Japanese with a mark that composes and one that does not", "か\u3099か\u309aき\n",
+         {"が" "か\u309aき"}},
+        {"an emoji", "Emoji: 😀 done\n", {"Emoji: 😀 done"}},
+        {"zero-width characters make no cell", "zero\u200bwidth\u2060 end\n", {"zerowidth end"}},
+        // Right to left: display order, against the right margin.
+        {"Hebrew", "שלום עולם 123\n", {repeat(" ", 67) + "123 םלוע םולש"}},
+        {"Hebrew with Latin after a left-to-right start", "Hebrew: שלום (עולם)\n", {"Hebrew: (םלוע) םולש"}},
+        // Arabic in its joined forms (the presentation forms of each letter).
+        {"Arabic", "Arabic: سلام\n", {"Arabic: \uFEE1\uFE8E\uFEE0\uFEB3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        book::Folder f;
+        book::one_chapter(f, c.bytes);
+        const con::Snapshot s = book::run(f, "Enter").last();
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(row(s, static_cast<int>(i) + 1), c.rows[i]) << "row " << i + 1;
+        EXPECT_EQ(row(s, static_cast<int>(c.rows.size()) + 1), "");
+    }
+}
+
+// A cell keeps the PC's byte beside its character: the host that cannot
+// draw it draws that.  A wide character's right half is a cell of its own.
+TEST(UnicodeText, CellsKeepThePcByteAndWideHalves) {
+    book::Folder f;
+    book::one_chapter(f, "č" + kHan + "ж é\n");
+    const con::Snapshot s = book::run(f, "Enter").last();
+    EXPECT_EQ(s.cell(1, 1).ch, 'c');
+    EXPECT_EQ(s.cell_text(s.cell(1, 1)), "č");
+    EXPECT_EQ(s.cell(1, 2).ch, 254);
+    EXPECT_EQ(s.cell_text(s.cell(1, 2)), kHan);
+    EXPECT_TRUE(s.cell(1, 3).wide_trail());
+    EXPECT_EQ(s.cell(1, 4).ch, 254);
+    EXPECT_EQ(s.cell_text(s.cell(1, 4)), "ж");
+    // é is the code page's own: a plain cell, as in a PC chapter.
+    EXPECT_EQ(s.cell(1, 6).ch, 130);
+    EXPECT_TRUE(s.cell(1, 6).plain());
+    // The colours are the page's, on both halves.
+    EXPECT_EQ(s.cell(1, 2).attr, s.cell(1, 1).attr);
+    EXPECT_EQ(s.cell(1, 3).attr, s.cell(1, 1).attr);
+}
+
+// VERMO_PC_LOOK keeps the PC's rules for the same chapter.
+TEST(UnicodeText, ThePcLookOnRequest) {
+    book::Folder f;
+    book::one_chapter(f, "Příliš " + repeat(kHan, 41) + " ж\n");
+    ::setenv("VERMO_PC_LOOK", "1", 1);
+    const con::Snapshot pc = book::run(f, "Enter").last();
+    ::unsetenv("VERMO_PC_LOOK");
+    EXPECT_EQ(row(pc, 1), "Prílis " + repeat("■", 41) + " ■");
+    for (int c = 1; c <= 80; ++c) EXPECT_TRUE(pc.cell(1, c).plain());
+    const con::Snapshot now = book::run(f, "Enter").last();
+    EXPECT_EQ(row(now, 1), "Příliš " + repeat(kHan, 36));
+    EXPECT_EQ(row(now, 2), repeat(kHan, 5) + " ж");
+}
+
+// Rows by display width count as the page's lines everywhere: End, the
+// buffer's moves there and back, the kept offsets.  Lines of a number and
+// 40 wide characters take two rows each, as lines of a number and 80 é do
+// by the PC's rules, so both chapters show the same rows after the same
+// keys.
+std::string row_numbers(const con::Snapshot& s) {
+    std::string out;
+    for (int r = 1; r <= 24; ++r) {
+        const std::string t = row(s, r);
+        std::size_t n = 0;
+        while (n < t.size() && t[n] >= '0' && t[n] <= '9') ++n;
+        out += (n > 0 ? t.substr(0, n) : std::string("-")) + " ";
+    }
+    return out;
+}
+
+TEST(UnicodeText, RowsByWidthAcrossTheBuffer) {
+    std::string wide, narrow;
+    for (int i = 1; i <= 700; ++i) {
+        wide += std::to_string(i) + repeat(kHan, 40) + "\n";
+        narrow += std::to_string(i) + repeat("é", 80) + "\n";
+    }
+    book::Folder f, g;
+    book::one_chapter(f, wide);
+    book::one_chapter(g, narrow);
+    std::vector<std::string> scripts = {"Enter End", "Enter End Home", "Enter End PgUp PgUp Up"};
+    std::string moves = "Enter";
+    for (int i = 0; i < 30; ++i) moves += " PgDn";
+    for (int i = 0; i < 25; ++i) moves += " PgUp";
+    scripts.push_back(moves);
+    for (const std::string& keys : scripts) {
+        SCOPED_TRACE(keys);
+        const con::Snapshot w = book::run(f, keys).last();
+        ::setenv("VERMO_PC_LOOK", "1", 1);
+        const con::Snapshot n = book::run(g, keys).last();
+        ::unsetenv("VERMO_PC_LOOK");
+        EXPECT_EQ(row_numbers(w), row_numbers(n));
+    }
+    const con::Snapshot end = book::run(f, "Enter End").last();
+    EXPECT_EQ(row(end, 23), "700" + repeat(kHan, 38));
+    EXPECT_EQ(row(end, 24), repeat(kHan, 2));
+}
+
+// The search in each script: case folded by Unicode, marks ignored where
+// the typed text has none.
+TEST(UnicodeText, SearchInEachScript) {
+    const std::string chapter =
+        "first line\n"
+        "Съешь же ещё этих МЯГКИХ булок\n"
+        "Ξεσκεπάζω την ΨΥΧΟΦΘΌΡΑ\n"
+        "Příliš žluťoučký kůň\n"
+        "Pr\u030ci\u0301lis\u030c decomposed\n"
+        "漢字かな交じり文\n"
+        "Straße und FLUSS\n"
+        "שָׁלוֹם עולם\n"
+        "مرحبا بالعالم\n";
+    struct Case {
+        const char* what;
+        std::string typed;
+        int row;   // the highlighted row (the match's line), 0: nothing found
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"Russian, either case", "мягких", 2, "Съешь же ещё этих МЯГКИХ булок"},
+        {"Russian: е finds ё", "еще", 2, "Съешь же ещё этих МЯГКИХ булок"},
+        {"Greek, final sigma and accent folded", "ψυχοφθορα", 3, "Ξεσκεπάζω την ΨΥΧΟΦΘΌΡΑ"},
+        {"Czech without marks finds both forms", "prilis", 4, "Příliš žluťoučký kůň"},
+        {"Czech with its marks", "ŽLUŤOUČKÝ", 4, "Příliš žluťoučký kůň"},
+        {"a typed mark finds only that mark", "kun", 4, "Příliš žluťoučký kůň"},
+        {"Chinese", "交じり", 6, "漢字かな交じり文"},
+        {"German sharp s folds to ss", "strasse", 7, "Straße und FLUSS"},
+        {"Hebrew without its points", "שלום", 8, ""},
+        {"Arabic", "بالعالم", 9, ""},
+        {"nothing", "ничего", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        book::Folder f;
+        book::one_chapter(f, chapter);
+        const con::Snapshot s = book::run(f, "Enter \"S\" \"" + c.typed + "\" Enter").last();
+        int lit = 0;
+        for (int r = 1; r <= 24; ++r)
+            if (s.cell(r, 1).attr == 0x0f || s.cell(r, 80).attr == 0x0f) lit = r;
+        EXPECT_EQ(lit, c.row);
+        if (c.row != 0 && !c.line.empty()) {
+            EXPECT_EQ(row(s, c.row), c.line);
+        }
+        if (c.row == 0) {
+            EXPECT_NE(row(s, 25).find("Nothing found."), std::string::npos);
+        }
+    }
+    // Typed with its marks, "kůň" does not find "kun" (in a UTF-8 chapter:
+    // a code page 437 one is searched by the PC's rules, in which a letter
+    // the code page lacks is typed as its base letter).
+    book::Folder f;
+    book::one_chapter(f, "kun ж\n");
+    const con::Snapshot s = book::run(f, "Enter \"S\" \"kůň\" Enter").last();
+    EXPECT_NE(row(s, 25).find("Nothing found."), std::string::npos);
+}
+
+// What is typed in any script is echoed whole in the question box.
+TEST(UnicodeText, TheQuestionTakesAnyScript) {
+    book::Folder f;
+    book::one_chapter(f, "text\n");
+    const con::Snapshot s = book::run(f, "Enter \"S\" \"жč" + kHan + "x\" Backspace shot").shots[0];
+    std::string box;
+    for (int r = 1; r <= 25; ++r)
+        if (row(s, r).find("ж") != std::string::npos) box = row(s, r);
+    EXPECT_NE(box.find("жč" + kHan), std::string::npos);
+    EXPECT_EQ(box.find("x"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The printer gets a UTF-8 chapter's own characters, normalised, in rows
+// of 70 columns; a row of ASCII as before.
+TEST(UnicodeText, PrintingKeepsTheCharacters) {
+    book::Folder f;
+    book::one_chapter(f, "plain\nPr\u030ci\u0301lis\u030c ж\t|\n" + repeat(kHan, 36) + "\n");
+    const con::VirtualResult r = book::run(f, "Enter \"p\" \"y\" shot");
+    // The tab goes to column 16 as on the screen.
+    EXPECT_EQ(r.printer, "plain\r\nPříliš ж" + std::string(8, ' ') + "|\r\n" + repeat(kHan, 35) + "\r\n" + kHan + "\r\n");
+    EXPECT_EQ(r.print_jobs, 1);
+}
+
+}  // namespace
