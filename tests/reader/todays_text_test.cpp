@@ -264,7 +264,7 @@ TEST_F(TodaysText, FileNamesAreLookedUpByTheirOwnBytes) {
 // A code page 437 (or plain ASCII) BOOK.CFG names a file by its first 12
 // characters, as on the PC; a longer name of today opens only where no file
 // has those 12, and a name found nowhere is shown as the PC showed it.
-TEST(TodaysText, ALongNameOfAPCBookOpensWhereThePCsNameFindsNoFile) {
+TEST_F(TodaysText, ALongNameOfAPCBookOpensWhereThePCsNameFindsNoFile) {
     struct Case {
         const char* what;
         std::vector<std::string> files;   // the folder's files besides BOOK.CFG
