@@ -49,7 +49,10 @@ Book expected(std::string_view bytes) {
         if (t.size() > longest) longest = t.size();
         chapters.push_back(t);
     }
-    for (std::size_t k = 0; k < chapters.size(); ++k) b.files.push_back(file.read_line(12));
+    // A code page 437 BOOK.CFG names its files in the PC's 12 characters, a
+    // UTF-8 one in up to 255.
+    const std::size_t name_length = file.kind().encoding == con::TextEncoding::utf8 ? 255 : 12;
+    for (std::size_t k = 0; k < chapters.size(); ++k) b.files.push_back(file.read_line(name_length));
     chapters.push_back("QUIT");
     const std::size_t entry_width = longest + 2;   // at most 70, an entry's capacity
     for (const std::string& c : chapters) {
