@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -282,5 +284,51 @@ TEST(LineRules, ACountInPartsIsACountLineByLine) {
                 EXPECT_GT(counted, 2u);
             });
         }
+    }
+}
+
+// Lines tried in parts side by side (parts of a few KB here) are the file's
+// lines from the read position, each tried once and whole, a line across
+// a part's end among them: a part reads on to finish it.  The position
+// stays; a line that passes is found, whichever part holds it.
+TEST(LineRules, LinesTriedInPartsAreTheFilesLines) {
+    std::string prose;
+    for (int i = 0; i < 3000; ++i) {
+        prose += "Line " + std::to_string(i) + " of prose, é " + std::string(i % 300, 'w');
+        prose += i % 5 == 0 ? "\r\n" : "\n";
+    }
+    for (std::uint64_t skip : {0, 1, 1234}) {
+        SCOPED_TRACE(testing::Message() << "from line " << skip);
+        book::Folder f;
+        f.write("t.txt", prose + "no end");
+        in_folder(f, [&] {
+            con::InFile in;
+            ASSERT_TRUE(in.open(f.path(), "t.txt"));
+            in.set_row_width(80);
+            in.skip_lines(skip);
+            const std::uint64_t here = in.tell();
+            std::vector<std::string> expected;
+            const std::string rest = (prose + "no end").substr(here);
+            for (std::size_t at = 0; at <= rest.size();) {
+                const std::size_t lf = rest.find('\n', at);
+                expected.push_back(rest.substr(at, lf == std::string::npos ? std::string::npos : lf - at));
+                if (lf == std::string::npos) break;
+                at = lf + 1;
+            }
+            std::mutex m;
+            std::vector<std::string> tried;
+            EXPECT_FALSE(in.any_line([&](std::string_view line) {
+                const std::lock_guard<std::mutex> lock(m);
+                tried.emplace_back(line);
+                return false;
+            }, 4096));
+            std::sort(tried.begin(), tried.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(tried, expected);
+            EXPECT_EQ(in.tell(), here);
+            for (const std::string& target : {expected.front(), expected[expected.size() / 2], std::string("no end")})
+                EXPECT_TRUE(in.any_line([&](std::string_view line) { return line == target; }, 4096)) << target;
+            EXPECT_EQ(in.tell(), here);
+        });
     }
 }
