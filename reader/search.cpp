@@ -181,7 +181,8 @@ void nothing_found() {
 // Whether a match can begin in a line of the chapter's file (its bytes, an
 // LF's CR left on): true for every line whose rows hold one that begins in
 // them, and for some others.  A line of printable ASCII folds to its lower
-// case; another line is folded whole, where a match can begin in it.
+// case; another line is folded whole, where a match can begin in it; one
+// with a tab may hold one wherever one can begin.
 bool line_may_hold(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const char* p = line.data();
@@ -203,6 +204,8 @@ bool line_may_hold(std::string_view line) {
         else if (b < 0x20 || b == 0x7f) plain = false;
     }
     if (plain && !g_ascii) return false;
+    // A tab is as many blanks in a row as reach the next tab stop.
+    if (tabs) return g_start.may_begin_in(line);
     if (plain) {
         const char first = g_folded[0];
         const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
@@ -211,8 +214,7 @@ bool line_may_hold(std::string_view line) {
             std::size_t m = 1;
             for (; m < g_folded.size(); ++m) {
                 char c = p[j + m];
-                if (c == '\t') c = ' ';
-                else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
                 if (c != g_folded[m]) break;
             }
             if (m == g_folded.size()) return true;
@@ -220,11 +222,7 @@ bool line_may_hold(std::string_view line) {
         return false;
     }
     if (!g_start.may_begin_in(line)) return false;
-    std::string text(line);
-    if (tabs)
-        for (char& c : text)
-            if (c == '\t') c = ' ';
-    return con::search_fold(text, g_strip).find(g_folded) != std::string::npos;
+    return con::search_fold(line, g_strip).find(g_folded) != std::string::npos;
 }
 
 // Whether the chapter from the read position on holds no match: a
