@@ -12,6 +12,7 @@
 
 #include "tests/support/book_fixture.h"
 #include "console/files.h"
+#include "console/screen/utf8_text.h"
 
 namespace {
 
@@ -330,5 +331,44 @@ TEST(LineRules, LinesTriedInPartsAreTheFilesLines) {
                 EXPECT_TRUE(in.any_line([&](std::string_view line) { return line == target; }, 4096)) << target;
             EXPECT_EQ(in.tell(), here);
         });
+    }
+}
+
+// A row by width, whatever place a wide character has in its line (within
+// the row, right after it, past the block that ends it), among one-column
+// letters of two bytes (Latin) and of three (the table's): never more than
+// 80 columns, the row by characters where its characters and the one after
+// them take a column each, 80 columns when the wide one comes later.
+TEST(LineRules, ARowByWidthIsFullWhereverItsWideCharacterStands) {
+    const std::string wide = "\xe4\xb8\xad";   // 中
+    for (const std::string& filler : {std::string("\xc3\xa9"), std::string("\xe2\x80\xa6")}) {   // é, …
+        for (int k = 0; k <= 200; ++k) {
+            SCOPED_TRACE(testing::Message() << "wide character after " << k << " of " << filler);
+            std::string line;
+            for (int i = 0; i < k; ++i) line += filler;
+            line += wide;
+            for (int i = 0; i < 200; ++i) line += filler;
+            line += "\n";
+            const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+            const con::Row row = con::utf8_cell_row(p, p + line.size(), 80);
+            int columns = 0;
+            std::size_t at = 0;
+            for (; at < row.used; at += line.compare(at, 3, wide) == 0 ? 3 : filler.size())
+                columns += line.compare(at, 3, wide) == 0 ? 2 : 1;
+            EXPECT_EQ(at, row.used);
+            EXPECT_FALSE(row.line_ends);
+            EXPECT_LE(columns, 80);
+            // A row of one-column characters, the one after them too, is
+            // the row by characters; past it the wide character leaves the
+            // row full.
+            const con::Row by_chars = con::utf8_row(p, p + line.size(), 80);
+            bool high;
+            if (con::one_column_row(p, by_chars.used, p + line.size(), &high)) {
+                EXPECT_EQ(row.used, by_chars.used);
+            }
+            if (k > 80) {
+                EXPECT_EQ(columns, 80);
+            }
+        }
     }
 }
