@@ -176,7 +176,7 @@ std::uint64_t InFile::count_to_end(std::uint64_t first, std::uint64_t every, std
 
 // Each part from a line's start reads on past its end to finish its last
 // line; the first from here.  A part stops once any part has found one.
-bool InFile::any_line(const std::function<bool(std::string_view)>& test, std::uint64_t part_bytes) {
+bool InFile::any_line(const std::function<bool(std::string_view)>& test, [[maybe_unused]] std::uint64_t part_bytes) {
     if (fd_ == host_files::kNone) return false;
     const std::uint64_t here = tell();
     const std::uint64_t size = file_size();
