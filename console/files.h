@@ -16,6 +16,7 @@
 // A read error after the open is kept (error()) and reads as the end.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,13 @@ public:
     std::uint64_t count_to_end(std::uint64_t first, std::uint64_t every, std::vector<std::uint64_t>* marks,
                                std::uint64_t part_bytes = kPartBytes);
     static constexpr std::uint64_t kPartBytes = 8u << 20;
+    // Whether `test` holds for a line of the file's bytes from the read
+    // position to the physical end (the first piece from here, the lines
+    // after it whole, without their LF), tried in parts of `part_bytes` or
+    // more side by side on the machine's cores; the position left where it
+    // is.  A line longer than a megabyte is tried in pieces that end at a
+    // character's start.  True on a failed read.
+    bool any_line(const std::function<bool(std::string_view)>& test, std::uint64_t part_bytes = kPartBytes);
 
     // Positions: offset of the next byte to read; back to the start of the
     // text (after a byte-order mark); to an offset told before (one inside

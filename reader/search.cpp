@@ -8,6 +8,7 @@
 #include "console/screen/cp437.h"
 #include "console/screen/unicode_text.h"
 #include "console/screen/utf8_text.h"
+#include "reader/line_index.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
 #include "reader/viewer.h"
@@ -177,6 +178,63 @@ void nothing_found() {
     MENUBAR();
 }
 
+// Whether a match can begin in a line of the chapter's file (its bytes, an
+// LF's CR left on): true for every line whose rows hold one that begins in
+// them, and for some others.  A line of printable ASCII folds to its lower
+// case; another line is folded whole, where a match can begin in it; one
+// with a tab may hold one wherever one can begin.
+bool line_may_hold(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const char* p = line.data();
+    const std::size_t n = line.size();
+    std::size_t k = 0;
+    for (std::uint64_t word; k + 8 <= n; k += 8) {
+        std::memcpy(&word, p + k, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    bool plain = true;
+    bool tabs = false;
+    for (std::size_t j = 0; j < n; ++j) {
+        const auto b = static_cast<unsigned char>(p[j]);
+        if (j >= k && b >= 0x80) {
+            plain = false;
+            break;
+        }
+        if (b == '\t') tabs = true;
+        else if (b < 0x20 || b == 0x7f) plain = false;
+    }
+    if (plain && !g_ascii) return false;
+    // A tab is as many blanks in a row as reach the next tab stop.
+    if (tabs) return g_start.may_begin_in(line);
+    if (plain) {
+        const char first = g_folded[0];
+        const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
+        for (std::size_t j = 0; j + g_folded.size() <= n; ++j) {
+            if (p[j] != first && p[j] != upper) continue;
+            std::size_t m = 1;
+            for (; m < g_folded.size(); ++m) {
+                char c = p[j + m];
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+                if (c != g_folded[m]) break;
+            }
+            if (m == g_folded.size()) return true;
+        }
+        return false;
+    }
+    if (!g_start.may_begin_in(line)) return false;
+    return con::search_fold(line, g_strip).find(g_folded) != std::string::npos;
+}
+
+// Whether the chapter from the read position on holds no match: a
+// UTF-8 chapter shown in every script is read in parts on the machine's
+// cores, line by line; false where that cannot tell.
+bool rest_holds_none() {
+    if (!g_unicode_search || SEARCHSTR.empty() || g_folded.empty() || INFILE.encoding() != con::TextEncoding::utf8 ||
+        !g_start.begins_with_letter() || g_folded.find("\xEF\xBF\xBD") != std::string::npos)
+        return false;
+    return !INFILE.any_line(line_may_hold);
+}
+
 }  // namespace
 
 void SEARCH() {
@@ -220,7 +278,25 @@ void SEARCH() {
 void CHECKFORMATCH() {
     DC = 1;
     std::vector<int> at;
+    // When the file after the buffer holds no match, its rows are passed
+    // over once the buffer's own are searched: to the same place as row by
+    // row, at End's speed.
+    int fresh = MORE ? kBufferLines + 1 : LIMIT + 1;   // the first row read after the test
+    const bool none_after = MORE && rest_holds_none();
     while (DC <= LIMIT) {
+        if (none_after && DC >= fresh) {
+            count_to_end();
+            if (end_from_known_length()) {
+                DC = LIMIT + 1;
+            } else {
+                while (DC <= LIMIT) {
+                    ++DC;
+                    if (DC > 375) pass_more();
+                }
+            }
+            reload_buffer();
+            break;
+        }
         // An ASCII text in a line of ASCII, its next row too, is compared
         // the PC's way, which folds it alike.
         const bool unicode = g_unicode_search && !SEARCHSTR.empty() &&
@@ -244,7 +320,10 @@ void CHECKFORMATCH() {
             }
         }
         ++DC;
-        if (DC > 375) GETMORE();
+        if (DC > 375 && MORE) {
+            GETMORE();
+            fresh -= kMoveLines;
+        }
     }
     nothing_found();
 }

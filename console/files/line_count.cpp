@@ -2,6 +2,7 @@
 // side by side on the machine's cores: each part another InFile over the
 // same open file, from a line's start to the next part's.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -182,6 +183,83 @@ std::uint64_t InFile::count_to_end(std::uint64_t first, std::uint64_t every, std
     eof_ = false;
     error_ = error;
     return before[used - 1] + rows[used - 1];
+}
+
+// Each part from a line's start reads on past its end to finish its last
+// line; the first from here.  A part stops once any part has found one.
+bool InFile::any_line(const std::function<bool(std::string_view)>& test, [[maybe_unused]] std::uint64_t part_bytes) {
+    if (fd_ == host_files::kNone) return false;
+    const std::uint64_t here = tell();
+    const std::uint64_t size = file_size();
+    if (here >= size) return false;
+    std::size_t parts = 1;
+#if !defined(__EMSCRIPTEN__)
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    parts = static_cast<std::size_t>(
+        std::min<std::uint64_t>({(size - here) / std::max<std::uint64_t>(part_bytes, 1) + 1, cores, 16}));
+#endif
+    std::vector<std::uint64_t> starts = {here};
+    for (std::size_t i = 1; i < parts; ++i) {
+        const std::uint64_t at = line_start_after(here + (size - here) * i / parts);
+        if (at > starts.back() && at < size) starts.push_back(at);
+    }
+    parts = starts.size();
+    starts.push_back(size);
+    std::atomic<bool> found{false};
+    const auto work = [&](std::size_t i) {
+        constexpr std::size_t kBlock = 1 << 20;
+        std::vector<unsigned char> buf(kBlock);
+        const auto line = [&](std::size_t from, std::size_t to) {
+            return test(std::string_view(reinterpret_cast<const char*>(buf.data()) + from, to - from));
+        };
+        std::uint64_t at = starts[i];   // the offset of buf[0]
+        const std::uint64_t end = starts[i + 1];
+        std::size_t have = 0;
+        int error = 0;
+        for (;;) {
+            if (found.load(std::memory_order_relaxed)) return;
+            const long long n = host_files::read_at(fd_, buf.data() + have, kBlock - have, at + have, &error);
+            if (n < 0 || error != 0) {
+                found = true;
+                return;
+            }
+            have += static_cast<std::size_t>(n);
+            std::size_t from = 0;
+            for (;;) {
+                if (at + from >= end) return;   // the next part's line
+                const void* lf = std::memchr(buf.data() + from, kLF, have - from);
+                if (lf == nullptr) break;
+                const auto to = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - buf.data());
+                if (line(from, to)) {
+                    found = true;
+                    return;
+                }
+                from = to + 1;
+            }
+            if (n == 0) {   // the physical end: the last line has no LF
+                if (have > from && line(from, have)) found = true;
+                return;
+            }
+            if (from == 0 && have == kBlock) {
+                // A line longer than the block counts as found: the caller
+                // looks at it itself.
+                found = true;
+                return;
+            }
+            std::memmove(buf.data(), buf.data() + from, have - from);
+            at += from;
+            have -= from;
+        }
+    };
+#if defined(__EMSCRIPTEN__)
+    for (std::size_t i = 0; i < parts; ++i) work(i);
+#else
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < parts; ++i) threads.emplace_back(work, i);
+    work(0);
+    for (std::thread& t : threads) t.join();
+#endif
+    return found.load();
 }
 
 }  // namespace con

@@ -192,6 +192,13 @@ void SearchStart::set(std::string_view typed, bool strip_marks) {
     all_ = false;
 }
 
+bool SearchStart::begins_with_letter() const {
+    if (all_) return false;
+    const auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(first_));
+    return (cat >= UTF8PROC_CATEGORY_LU && cat <= UTF8PROC_CATEGORY_LO) ||
+           (cat >= UTF8PROC_CATEGORY_ND && cat <= UTF8PROC_CATEGORY_NO);
+}
+
 bool SearchStart::may_begin_in(std::string_view utf8) const {
     if (all_) return true;
     for (char a : ascii_)
@@ -327,6 +334,7 @@ void SearchStart::set(std::string_view, bool) {
     beyond_ascii_ = false;
 }
 bool SearchStart::may_begin_in(std::string_view) const { return all_ || starts(first_); }
+bool SearchStart::begins_with_letter() const { return false; }
 bool SearchStart::starts(char32_t) const { return all_ || beyond_ascii_ || options_ == 0; }
 bool row_cells(std::string_view, std::vector<TextCell>& out) {
     out.clear();

@@ -62,6 +62,9 @@ public:
     // `typed`: the text as typed; strip_marks as for search_fold.
     void set(std::string_view typed, bool strip_marks);
     bool may_begin_in(std::string_view utf8) const;
+    // The text begins with a letter or a digit, which a row holds only where
+    // its line does: may_begin_in then tells of a file's line as of its rows.
+    bool begins_with_letter() const;
 
 private:
     bool starts(char32_t c) const;

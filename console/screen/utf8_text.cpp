@@ -266,7 +266,18 @@ int nth_bit(std::uint64_t m, std::size_t k) {
 // and only the bytes from 128 up are decoded one by one.  A tab or a
 // control character other than a line end within the row, or fewer than
 // 64 bytes left, leave the row to row_by_characters.
-Row utf8_row(const unsigned char* p, const unsigned char* end, std::size_t width) {
+namespace {
+
+// What the block scan of a row saw of its characters' widths: the offset of
+// the first character from 128 up that may not take one column (-1 for
+// none), among those that begin before `decoded`.
+struct Widths {
+    std::ptrdiff_t wide = -1;
+    std::ptrdiff_t decoded = 0;
+};
+
+template <bool Check>
+Row row_by_blocks(const unsigned char* p, const unsigned char* end, std::size_t width, Widths* w) {
     std::size_t chars = 0;          // characters before q
     std::ptrdiff_t after_blank = -1;   // offset just past the row's last blank before q
     std::uint64_t carried = 0;      // bytes of q's block that continue a sequence begun before it
@@ -280,10 +291,18 @@ Row utf8_row(const unsigned char* p, const unsigned char* end, std::size_t width
             char32_t c;
             const int len = sequence_at(q + i, end, &c);
             const int n = len > 0 ? len : 1;
+            if constexpr (Check) {
+                // As one_column_row tells it.
+                const unsigned char b = q[i];
+                const bool latin = b >= 0xc3 && b <= 0xcb && end - (q + i) >= 2 && (q[i + 1] & 0xc0) == 0x80;
+                if (w->wide < 0 && !latin && len != kInvalid && !((len == 2 || len == 3) && one_column_bmp(c)))
+                    w->wide = q + i - p;
+            }
             starts |= std::uint64_t{1} << i;
             carried = i + n > 64 ? bits_below(i + n - 64) : 0;
             h &= ~(bits_below(n) << i);
         }
+        if constexpr (Check) w->decoded = q + 64 - p;
         if (m.controls != 0) {
             const int k = std::countr_zero(m.controls);
             if (chars + static_cast<std::size_t>(std::popcount(starts & bits_below(k))) <= width) {
@@ -307,6 +326,12 @@ Row utf8_row(const unsigned char* p, const unsigned char* end, std::size_t width
         if (m.spaces != 0) after_blank = q - p + (63 - std::countl_zero(m.spaces)) + 1;
     }
     return row_by_characters(p, end, width);
+}
+
+}  // namespace
+
+Row utf8_row(const unsigned char* p, const unsigned char* end, std::size_t width) {
+    return row_by_blocks<false>(p, end, width, nullptr);
 }
 
 bool one_column_row(const unsigned char* p, std::size_t n, const unsigned char* end, bool* high) {
@@ -346,9 +371,15 @@ bool one_column_row(const unsigned char* p, std::size_t n, const unsigned char* 
 }
 
 Row utf8_cell_row(const unsigned char* p, const unsigned char* end, std::size_t width) {
-    const Row by_chars = utf8_row(p, end, width);
+    // The block scan tells of the characters it decoded; those after them
+    // are looked at here.
+    Widths w;
+    const Row by_chars = row_by_blocks<true>(p, end, width, &w);
+    const auto n = static_cast<std::ptrdiff_t>(by_chars.used);
     bool high;
-    if (one_column_row(p, by_chars.used, end, &high)) return by_chars;
+    if (w.wide < 0 || w.wide > n) {
+        if (w.decoded > n || one_column_row(p, by_chars.used, end, &high)) return by_chars;
+    }
     std::size_t column = 0;
     const unsigned char* brk = nullptr;   // after the last blank of the row so far
     const unsigned char* q = p;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "tests/support/book_fixture.h"
 #include "console/files.h"
 #include "tests/reader/failing_reads.h"
+#include "console/screen/utf8_text.h"
 
 namespace {
 
@@ -290,6 +293,91 @@ TEST(LineRules, ACountInPartsIsACountLineByLine) {
                 EXPECT_GT(counted, 2u);
                 EXPECT_EQ(in.error(), c.bad_from ? EIO : 0);
             });
+        }
+    }
+}
+
+// Lines tried in parts side by side (parts of a few KB here) are the file's
+// lines from the read position, each tried once and whole, a line across
+// a part's end among them: a part reads on to finish it.  The position
+// stays; a line that passes is found, whichever part holds it.
+TEST(LineRules, LinesTriedInPartsAreTheFilesLines) {
+    std::string prose;
+    for (int i = 0; i < 3000; ++i) {
+        prose += "Line " + std::to_string(i) + " of prose, é " + std::string(i % 300, 'w');
+        prose += i % 5 == 0 ? "\r\n" : "\n";
+    }
+    for (std::uint64_t skip : {0, 1, 1234}) {
+        SCOPED_TRACE(testing::Message() << "from line " << skip);
+        book::Folder f;
+        f.write("t.txt", prose + "no end");
+        in_folder(f, [&] {
+            con::InFile in;
+            ASSERT_TRUE(in.open(f.path(), "t.txt"));
+            in.set_row_width(80);
+            in.skip_lines(skip);
+            const std::uint64_t here = in.tell();
+            std::vector<std::string> expected;
+            const std::string rest = (prose + "no end").substr(here);
+            for (std::size_t at = 0; at <= rest.size();) {
+                const std::size_t lf = rest.find('\n', at);
+                expected.push_back(rest.substr(at, lf == std::string::npos ? std::string::npos : lf - at));
+                if (lf == std::string::npos) break;
+                at = lf + 1;
+            }
+            std::mutex m;
+            std::vector<std::string> tried;
+            EXPECT_FALSE(in.any_line([&](std::string_view line) {
+                const std::lock_guard<std::mutex> lock(m);
+                tried.emplace_back(line);
+                return false;
+            }, 4096));
+            std::sort(tried.begin(), tried.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(tried, expected);
+            EXPECT_EQ(in.tell(), here);
+            for (const std::string& target : {expected.front(), expected[expected.size() / 2], std::string("no end")})
+                EXPECT_TRUE(in.any_line([&](std::string_view line) { return line == target; }, 4096)) << target;
+            EXPECT_EQ(in.tell(), here);
+        });
+    }
+}
+
+// A row by width, whatever place a wide character has in its line (within
+// the row, right after it, past the block that ends it), among one-column
+// letters of two bytes (Latin) and of three (the table's): never more than
+// 80 columns, the row by characters where its characters and the one after
+// them take a column each, 80 columns when the wide one comes later.
+TEST(LineRules, ARowByWidthIsFullWhereverItsWideCharacterStands) {
+    const std::string wide = "\xe4\xb8\xad";   // 中
+    for (const std::string& filler : {std::string("\xc3\xa9"), std::string("\xe2\x80\xa6")}) {   // é, …
+        for (int k = 0; k <= 200; ++k) {
+            SCOPED_TRACE(testing::Message() << "wide character after " << k << " of " << filler);
+            std::string line;
+            for (int i = 0; i < k; ++i) line += filler;
+            line += wide;
+            for (int i = 0; i < 200; ++i) line += filler;
+            line += "\n";
+            const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+            const con::Row row = con::utf8_cell_row(p, p + line.size(), 80);
+            int columns = 0;
+            std::size_t at = 0;
+            for (; at < row.used; at += line.compare(at, 3, wide) == 0 ? 3 : filler.size())
+                columns += line.compare(at, 3, wide) == 0 ? 2 : 1;
+            EXPECT_EQ(at, row.used);
+            EXPECT_FALSE(row.line_ends);
+            EXPECT_LE(columns, 80);
+            // A row of one-column characters, the one after them too, is
+            // the row by characters; past it the wide character leaves the
+            // row full.
+            const con::Row by_chars = con::utf8_row(p, p + line.size(), 80);
+            bool high;
+            if (con::one_column_row(p, by_chars.used, p + line.size(), &high)) {
+                EXPECT_EQ(row.used, by_chars.used);
+            }
+            if (k > 80) {
+                EXPECT_EQ(columns, 80);
+            }
         }
     }
 }

@@ -201,6 +201,54 @@ TEST(UnicodeText, SearchInEachScript) {
     EXPECT_NE(row(s, 25).find("Nothing found."), std::string::npos);
 }
 
+// A search past the buffer in a long UTF-8 chapter, whose lines after the
+// buffer are tried side by side before their rows are read: each match is
+// found where the row-by-row search finds it, in a line of ASCII or beyond,
+// across a row break, across a tab's blanks; a failed search leaves the page at
+// the end, as in the PC's look, which searches row by row.
+TEST(UnicodeText, SearchPastTheBuffer) {
+    const std::string wrapped = repeat("abcd ", 14) + "alpha zyzzyva tail";
+    struct Case {
+        const char* what;
+        std::string line;    // line 2500 of 3000
+        std::string typed;
+        std::string lit;     // the highlighted row, "" for nothing found
+    };
+    const std::vector<Case> cases = {
+        {"a line of ASCII", "the zyzzyva here", "ZYZZYVA", "the zyzzyva here"},
+        {"a line beyond ASCII", "Příliš zyzzyva", "zyzzyva", "Příliš zyzzyva"},
+        {"a letter without its mark", "un café noir", "cafe", "un café noir"},
+        {"across a row break", wrapped, "alpha zyzzyva", repeat("abcd ", 14) + "alpha"},
+        {"after a tab's blanks", "one\tzyzzyva", "e     zyz", "one     zyzzyva"},
+        {"nothing", "no such word", "zyzzyva", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string chapter;
+        for (int i = 1; i <= 3000; ++i) chapter += (i == 2500 ? c.line : "Line " + std::to_string(i) + " é of prose") + "\n";
+        book::Folder f;
+        book::one_chapter(f, chapter);
+        const std::string keys = "Enter \"S\" \"" + c.typed + "\" Enter";
+        const con::Snapshot s = book::run(f, keys).last();
+        int lit = 0;
+        for (int r = 1; r <= 24; ++r)
+            if (s.cell(r, 1).attr == 0x0f || s.cell(r, 80).attr == 0x0f) lit = r;
+        if (c.lit.empty()) {
+            EXPECT_EQ(lit, 0);
+            EXPECT_NE(row(s, 25).find("Nothing found."), std::string::npos);
+            const con::Snapshot after = book::run(f, keys + " \" \"").last();
+            ::setenv("VERMO_PC_LOOK", "1", 1);
+            const con::Snapshot pc = book::run(f, keys + " \" \"").last();
+            ::unsetenv("VERMO_PC_LOOK");
+            for (int r = 1; r <= 24; ++r) EXPECT_EQ(row(after, r), row(pc, r)) << "row " << r;
+            EXPECT_EQ(row(after, 24), "Line 3000 é of prose");
+        } else {
+            ASSERT_NE(lit, 0);
+            EXPECT_EQ(row(s, lit), c.lit);
+        }
+    }
+}
+
 // What is typed in any script is echoed whole in the question box.
 TEST(UnicodeText, TheQuestionTakesAnyScript) {
     book::Folder f;
