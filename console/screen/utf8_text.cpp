@@ -93,8 +93,7 @@ std::uint8_t text_char(char32_t c) {
 }
 
 // text_char for every character below kCp437GlyphsEnd, where the stand-ins
-// lie too: worked out once, so that a file's every character costs one
-// look-up.
+// lie too: worked out once, so a file's every character costs one look-up.
 constexpr char32_t kTableSize = kCp437GlyphsEnd;
 
 [[gnu::always_inline]] inline const std::array<std::uint8_t, kTableSize>& text_table() {
@@ -213,8 +212,7 @@ Row row_by_characters(const unsigned char* p, const unsigned char* end, std::siz
         q += len > 0 ? len : 1;
         if (is_blank(b)) brk = q;
     }
-    // Blanks at a break that the bytes given end: the row's own, and the
-    // line goes on after them.
+    // Blanks at a break that the bytes given end: the row's, the line goes on.
     return {static_cast<std::size_t>(q - p), !breaking};
 }
 
