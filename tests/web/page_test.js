@@ -186,13 +186,11 @@ async function tonesFrom(page, from, count, timeout = 15000) {
 
 // Every tone of `got` starts and lasts as in `want` to 1 ms, counted from
 // the first of each.
-// Each tone within `slack` microseconds of the headless runner's, counted
-// from the first.
-function sameTiming(got, want, what, slack = 1000) {
+function sameTiming(got, want, what) {
   assert.deepEqual(got.map((t) => t[1]), want.map((t) => t[1]), `${what}: the same tones in the same order`);
   for (let i = 0; i < want.length; ++i) {
     const at = got[i][0] - got[0][0], wanted = want[i][0] - want[0][0];
-    assert.ok(Math.abs(at - wanted) <= slack, `${what}: tone ${i} (${want[i][1]} Hz) at ${at} us, headless ${wanted} us`);
+    assert.ok(Math.abs(at - wanted) <= 1000, `${what}: tone ${i} (${want[i][1]} Hz) at ${at} us, headless ${wanted} us`);
   }
 }
 
@@ -214,10 +212,7 @@ test('vermo\'s sweeps, clicks and autoscroll keep the headless runner\'s time', 
   const opened = headless('vermo', '+1000 Enter +1500', dir).tones.slice(startUp.length);
   let from = await page.evaluate(() => pcPage.tones.length);
   await type(page, ['Enter']);
-  // The chapter's file is opened while its sweep plays, and the browser's
-  // read of its first piece can hold the program past a tone's moment by a
-  // millisecond (the headless runner reads at once): 2 ms here.
-  sameTiming(await tonesFrom(page, from, opened.length), opened, 'the chapter-open sweep', 2000);
+  sameTiming(await tonesFrom(page, from, opened.length), opened, 'the chapter-open sweep');
   const clicked = headless('vermo', '+1000 Enter +1500 Down +500', dir).tones.slice(startUp.length + opened.length);
   await page.waitForTimeout(300);
   from = await page.evaluate(() => pcPage.tones.length);
