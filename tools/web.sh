@@ -16,7 +16,7 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 build() {
     ensure_packages web || return 1
     if ! command -v emcmake >/dev/null 2>&1; then
-        echo "web: emscripten is not installed (Debian: apt-get install emscripten node-acorn)" >&2
+        echo "web: emscripten is not installed (Debian: apt-get install --no-install-recommends emscripten node-acorn)" >&2
         return 1
     fi
     mkdir -p "$BUILD"

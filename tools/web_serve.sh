@@ -7,7 +7,7 @@ need_playwright() {
     local dir=$ROOT/tests/web
     [ -f "$dir/node_modules/playwright-core/package.json" ] &&
         ! [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ] && return 0
-    command -v npm >/dev/null || { echo "web: npm is not installed (Debian: apt-get install npm)" >&2; return 1; }
+    command -v npm >/dev/null || { echo "web: npm is not installed (Debian: apt-get install --no-install-recommends npm)" >&2; return 1; }
     (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent) >&2 || {
         echo "web: npm could not install playwright-core from tests/web/package-lock.json" >&2
         return 1

@@ -19,8 +19,8 @@ missing() {
 [ -f "$SITE/index.html" ] && [ -f "$SITE/programs.wasm" ] || missing "no page built in $SITE"
 [ -x "$HEADLESS" ] || missing "no headless runner at $HEADLESS"
 CHROMIUM=${CHROMIUM:-$(command -v chromium || true)}
-[ -n "$CHROMIUM" ] || missing "chromium is not installed (Debian: apt-get install chromium chromium-driver)"
-command -v node >/dev/null || missing "node is not installed (Debian: apt-get install nodejs)"
+[ -n "$CHROMIUM" ] || missing "chromium is not installed (Debian: apt-get install --no-install-recommends chromium chromium-driver)"
+command -v node >/dev/null || missing "node is not installed (Debian: apt-get install --no-install-recommends nodejs)"
 command -v python3 >/dev/null || missing "python3 is not installed, which serves the page"
 need_playwright || missing "playwright-core is not installed"
 serve_site "$SITE" || missing "the page cannot be served"
