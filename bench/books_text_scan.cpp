@@ -17,36 +17,10 @@
 #include <string>
 
 #include "figures.h"
+#include "long_book.h"
 #include "reader/books/text_book.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-// The book, written a chapter at a time.
-std::uint64_t write_book(const std::string& path, std::uint64_t bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << "Title: A Long Book\nAuthor: Nobody In Particular\n\n\n";
-    const std::string line = "The lamps were lit one by one along the river, and the fog came up to meet them.\n";
-    const std::uint64_t per_chapter = bytes / 2000;
-    std::uint64_t written = 0;
-    for (int k = 1; written < bytes; ++k) {
-        const std::string head = "\n\nCHAPTER " + std::to_string(k) + ".\nThe Part Where Things Happen\n\n";
-        out << head;
-        written += head.size();
-        for (std::uint64_t in = 0; in < per_chapter && written < bytes; in += line.size()) {
-            out << line;
-            written += line.size();
-            if (in % (line.size() * 6) == 0) {
-                out << '\n';
-                ++written;
-            }
-        }
-    }
-    return written;
-}
 
 double run_command(const std::string& command) {
     const auto t = Clock::now();
@@ -68,7 +42,7 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/bench-books-XXXXXX";
     const std::string dir = ::mkdtemp(tmpl);
     const std::string path = dir + "/long.txt";
-    const std::uint64_t size = write_book(path, megabytes << 20);
+    const std::uint64_t size = write_long_book(path, megabytes << 20, 6);
     const long before_kb = peak_kb();
 
     Figures scan, wc, grep;

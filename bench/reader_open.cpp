@@ -22,32 +22,11 @@
 
 #include "console/virtual/virtual_platform.h"
 #include "figures.h"
+#include "long_book.h"
 #include "reader/vermo.h"
 #include "tests/reader/books/zip_maker.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-std::uint64_t write_text_book(const std::string& path, std::uint64_t bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << "Title: A Long Book\nAuthor: Nobody In Particular\n\n\n";
-    const std::string line = "The lamps were lit one by one along the river, and the fog came up to meet them.\n";
-    const std::uint64_t per_chapter = bytes / 2000;
-    std::uint64_t written = 0;
-    for (int k = 1; written < bytes; ++k) {
-        const std::string head = "\n\nCHAPTER " + std::to_string(k) + ".\nThe Part Where Things Happen\n\n";
-        out << head;
-        written += head.size();
-        for (std::uint64_t in = 0; in < per_chapter && written < bytes; in += line.size() + 1) {
-            out << line << '\n';
-            written += line.size() + 1;
-        }
-    }
-    return written;
-}
 
 // Words drawn at random, so that the chapters pack as prose does, not as
 // one repeated line.
@@ -146,7 +125,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
     char tmpl[] = "/tmp/bench-open-XXXXXX";
     const std::string dir = ::mkdtemp(tmpl);
-    const double text_size = static_cast<double>(write_text_book(dir + "/long.txt", text_mb << 20)) / (1 << 20);
+    const double text_size = static_cast<double>(write_long_book(dir + "/long.txt", text_mb << 20, 1)) / (1 << 20);
     const double epub_size = static_cast<double>(write_epub(dir + "/large.epub", epub_mb << 20)) / (1 << 20);
 
     struct Kind {

@@ -17,6 +17,25 @@ namespace con {
 using line_scan::kEndOfFile;
 using line_scan::kLF;
 
+namespace {
+
+// Runs work(i) for each part i, the parts after the first on threads of
+// their own (the page has none: one after another there), the first on
+// this one.
+template <typename Work>
+void each_part(std::size_t parts, Work&& work) {
+#if defined(__EMSCRIPTEN__)
+    for (std::size_t i = 0; i < parts; ++i) work(i);
+#else
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < parts; ++i) threads.emplace_back(work, i);
+    work(0);
+    for (std::thread& t : threads) t.join();
+#endif
+}
+
+}  // namespace
+
 InFile::InFile(const InFile& whole, std::uint64_t from, std::uint64_t to)
     : fd_(whole.fd_), source_(whole.source_), owns_fd_(false), limit_(to), error_at_(whole.error_at_),
       encoding_(whole.encoding_), row_width_(whole.row_width_), cells_(whole.cells_), text_start_(whole.text_start_),
@@ -127,16 +146,7 @@ std::uint64_t InFile::count_to_end(std::uint64_t first, std::uint64_t every, std
     }
     // The first part is this file's own, read on from here.
     auto in = [&](std::size_t i) -> InFile& { return i == 0 ? *this : *part[i]; };
-    auto side_by_side = [&](auto&& work) {
-#if defined(__EMSCRIPTEN__)
-        for (std::size_t i = 0; i < parts; ++i) work(i);
-#else
-        std::vector<std::thread> threads;
-        for (std::size_t i = 1; i < parts; ++i) threads.emplace_back(work, i);
-        work(0);
-        for (std::thread& t : threads) t.join();
-#endif
-    };
+    auto side_by_side = [&](auto&& work) { each_part(parts, work); };
     const std::uint64_t limit = limit_;
     if (parts > 1) limit_ = starts[1];
     // Reading from here to the part's end anew.
@@ -251,14 +261,7 @@ bool InFile::any_line(const std::function<bool(std::string_view)>& test, [[maybe
             have -= from;
         }
     };
-#if defined(__EMSCRIPTEN__)
-    for (std::size_t i = 0; i < parts; ++i) work(i);
-#else
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < parts; ++i) threads.emplace_back(work, i);
-    work(0);
-    for (std::thread& t : threads) t.join();
-#endif
+    each_part(parts, work);
     return found.load();
 }
 
