@@ -244,6 +244,11 @@ std::size_t InFile::read_row(char* out, std::size_t max) {
             d = decode_utf8_line(p, p + row.used, out, max, false, 0);
             stored = d.stored;
         }
+    } else if (max > row_width_ && whole.stored == row_width_ && std::memchr(p, '\t', whole.used)) {
+        // A tab that the row's end cut: a reader of more characters than
+        // the row has gets the whole tab, as a longer line's row gives it.
+        d = decode_utf8_line(p, p + whole.used, out, max, false, 0);
+        stored = d.stored;
     } else {
         stored = std::min(whole.stored, max);
         if (first != out && stored > 0) std::memcpy(out, row_text, stored);
