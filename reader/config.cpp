@@ -35,6 +35,22 @@ void read_config_line(Bounded<N>& s) {
     check_config_read();
 }
 
+// read_config_line, and the line's UTF-8 text where BOOK.CFG is UTF-8 (the
+// screen may show its characters the code page lacks), else nothing.
+template <std::size_t N>
+std::string read_config_text(Bounded<N>& s) {
+    if (INFILE.encoding() != con::TextEncoding::utf8) {
+        read_config_line(s);
+        return std::string();
+    }
+    const std::uint64_t start = INFILE.tell();
+    std::string text = INFILE.read_line_bytes(kLongName);
+    check_config_read();
+    INFILE.seek(start);
+    read_config_line(s);
+    return text;
+}
+
 // Chapter k's file name: its bytes for the look-up, then the same line
 // again, decoded, for the screen.
 // A BOOK.CFG of code page 437 names its files in the PC's 12 characters (a
@@ -63,7 +79,7 @@ void GETCFG() {
     FILEBYTES[1] = kConfigName;
     CHECKFILE();
 
-    for (int k = 1; k <= 5; ++k) read_config_line(TITLESTR[k]);
+    for (int k = 1; k <= 5; ++k) TITLETEXT[k] = read_config_text(TITLESTR[k]);
     PADTITLES();
 
     read_config_line(TEMPSTR);
@@ -73,9 +89,10 @@ void GETCFG() {
 
     TOTAL = 0;
     for (int line = 0; line < kMaxChapters; ++line) {
-        read_config_line(TEMPSTR);
+        std::string text = read_config_text(TEMPSTR);
         if (TEMPSTR.empty()) continue;
         ++TOTAL;
+        MENUTEXT[TOTAL] = TEMPSTR.size() > kTitleKept ? std::string() : std::move(text);
         MENUSTR[TOTAL] = TEMPSTR.view().substr(0, kTitleKept);
         if (MENUSTR[TOTAL].size() > MAXLENGTH) MAXLENGTH = static_cast<std::uint8_t>(MENUSTR[TOTAL].size());
     }
@@ -97,6 +114,7 @@ void PADTITLES() {
 void ADDCFG() {
     ++TOTAL;
     MENUSTR[TOTAL] = "QUIT";
+    MENUTEXT[TOTAL].clear();
     const int entries = TOTAL;
     for (int k = 1; k <= entries; ++k) {
         MenuEntry framed;

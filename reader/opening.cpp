@@ -24,6 +24,7 @@ constexpr std::size_t kMenuWidth = 35;   // characters of a title the menu shows
 books::Book g_book;
 bool g_model = false;
 std::vector<MenuEntry> g_titles;   // every chapter's menu title, as the screen shows it
+std::vector<std::string> g_title_texts;   // and its UTF-8 text, where it has one
 int g_page = 0;
 books::ChapterText g_text;         // the chapter open as INFILE
 
@@ -72,17 +73,24 @@ void take_model() {
     g_model = true;
     CENTER = false;
     MAXLENGTH = 4;
-    for (int k = 1; k <= 5; ++k) TITLESTR[k] = "";
-    for (std::size_t k = 0; k < g_book.title_lines.size() && k < 5; ++k)
+    for (int k = 1; k <= 5; ++k) {
+        TITLESTR[k] = "";
+        TITLETEXT[k].clear();
+    }
+    for (std::size_t k = 0; k < g_book.title_lines.size() && k < 5; ++k) {
         TITLESTR[k + 1] = screen_text<34>(g_book.title_lines[k], g_book.encoding);
+        if (g_book.encoding == con::TextEncoding::utf8) TITLETEXT[k + 1] = g_book.title_lines[k];
+    }
     PADTITLES();   // as GETCFG pads them, before the chapters' widths are known
     g_titles.clear();
+    g_title_texts.clear();
     for (const books::Chapter& c : g_book.chapters) {
         // Cut to the right half of the screen, where the menu stands
         // beside the title box.
         MenuEntry title;
         title = books::trim(screen_text<kMenuWidth>(c.title, c.encoding).view());
         g_titles.push_back(title);
+        g_title_texts.push_back(c.encoding == con::TextEncoding::utf8 ? std::string(c.title) : std::string());
         if (g_titles.back().size() > MAXLENGTH) MAXLENGTH = static_cast<std::uint8_t>(g_titles.back().size());
     }
     g_page = 0;
@@ -142,7 +150,10 @@ void SHOWPAGE(int page) {
     const std::size_t first = static_cast<std::size_t>(g_page) * kPageChapters;
     const std::size_t shown = std::min<std::size_t>(kPageChapters, g_titles.size() - first);
     TOTAL = 0;
-    for (std::size_t k = 0; k < shown; ++k) MENUSTR[++TOTAL] = g_titles[first + k];
+    for (std::size_t k = 0; k < shown; ++k) {
+        MENUSTR[++TOTAL] = g_titles[first + k];
+        MENUTEXT[TOTAL] = g_title_texts[first + k];
+    }
     ADDCFG();
     if (on_quit) MC = static_cast<std::int16_t>(TOTAL);
     else if (MC >= TOTAL) MC = static_cast<std::int16_t>(TOTAL - 1);

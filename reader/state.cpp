@@ -12,6 +12,8 @@ Bounded<34> TITLESTR[6];
 std::uint8_t TITLELENGTH = 4;
 bool CENTER = false;
 MenuEntry MENUSTR[kMaxEntries + 1];
+std::string TITLETEXT[6];
+std::string MENUTEXT[kMaxEntries + 1];
 int TOTAL = 0;
 std::uint8_t MAXLENGTH = 4;
 std::int16_t MC = 1;

@@ -20,7 +20,7 @@ void MAINMENU() {
     write_at(23, 5, "  then press the [Enter] key.");
 
     WHOLEBOX((40 - TITLELENGTH) / 2, 3, TITLELENGTH, 7);
-    for (int k = 1; k <= 5; ++k) write_at(k + 1, 2, TITLESTR[k]);
+    for (int k = 1; k <= 5; ++k) write_titled(k + 1, 2, TITLESTR[k], TITLETEXT[k]);
 
     if (!model_book()) {
         PLACE = TOTAL < 20 ? 3 : 2;

@@ -277,3 +277,70 @@ TEST(UnicodeText, PrintingKeepsTheCharacters) {
 }
 
 }  // namespace
+
+namespace menu_titles {
+
+int chars(const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Where a text stands on the screen, row and column; {0, 0} where nowhere.
+std::pair<int, int> where(const con::Snapshot& s, const std::string& text) {
+    const int n = chars(text);
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c + n - 1 <= 80; ++c)
+            if (s.text(r, c, n) == text) return {r, c};
+    return {0, 0};
+}
+
+}  // namespace menu_titles
+
+// A UTF-8 BOOK.CFG's title lines and chapter titles show their own
+// characters in the title box and the menu, in the cells, colours and bar
+// of their code page 437 bytes, which the PC's look shows as before.
+TEST(UnicodeText, TitlesAndMenuEntriesShowTheirOwnCharacters) {
+    using menu_titles::where;
+    const std::vector<std::string> titles = {"Война и мир", "Příliš žluťoučký kůň"};
+    const std::vector<std::string> chapters = {"Глава первая", "Kapitola čtvrtá", "Ёлка"};
+    book::Folder f;
+    book::Config cfg;
+    cfg.titles = titles;
+    cfg.chapters = chapters;
+    cfg.files = {"a.txt", "b.txt", "c.txt"};
+    f.write("BOOK.CFG", cfg.text());
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) f.write(name, "text\n");
+    const std::string keys = "shot Down shot";
+    const con::VirtualResult now = book::run(f, keys);
+    ::setenv("VERMO_PC_LOOK", "1", 1);
+    const con::VirtualResult pc = book::run(f, keys);
+    ::unsetenv("VERMO_PC_LOOK");
+    ASSERT_GE(now.shots.size(), 2u);
+    ASSERT_GE(pc.shots.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const con::Snapshot& a = now.shots[i];
+        const con::Snapshot& b = pc.shots[i];
+        EXPECT_EQ(a.attrs_text(), b.attrs_text());
+        for (int r = 1; r <= 25; ++r)
+            for (int c = 1; c <= 80; ++c) ASSERT_EQ(a.cell(r, c).ch, b.cell(r, c).ch) << r << "," << c;
+        for (const std::string& t : titles) {
+            EXPECT_NE(where(a, t).first, 0) << t;
+            EXPECT_EQ(where(b, t).first, 0) << t;
+        }
+        for (const std::string& t : chapters) {
+            EXPECT_NE(where(a, t).first, 0) << t;
+            EXPECT_EQ(where(b, t).first, 0) << t;
+        }
+        EXPECT_NE(where(b, "Kapitola ctvrtá").first, 0);   // č as its base letter, á the PC's own
+    }
+    // The bar moves from the first chapter to the second, over their own
+    // characters.
+    const auto first = where(now.shots[0], chapters[0]), second = where(now.shots[0], chapters[1]);
+    const int bar = now.shots[0].cell(first.first, first.second).attr;
+    const int plain = now.shots[0].cell(second.first, second.second).attr;
+    EXPECT_NE(bar, plain);
+    EXPECT_EQ(now.shots[1].cell(first.first, first.second).attr, plain);
+    EXPECT_EQ(now.shots[1].cell(second.first, second.second).attr, bar);
+}
