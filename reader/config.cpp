@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "reader/menumake.h"
 #include "reader/music.h"
+#include "reader/titles.h"
 #include "reader/vermo.h"
 #include "reader/viewer.h"
 
@@ -79,7 +80,10 @@ void GETCFG() {
     FILEBYTES[1] = kConfigName;
     CHECKFILE();
 
-    for (int k = 1; k <= 5; ++k) TITLETEXT[k] = read_config_text(TITLESTR[k]);
+    for (int k = 1; k <= 5; ++k) {
+        TITLETEXT[k].clear();
+        show_own_characters(TITLESTR[k], TITLETEXT[k], read_config_text(TITLESTR[k]), TITLESTR[k].capacity());
+    }
     PADTITLES();
 
     read_config_line(TEMPSTR);
@@ -92,8 +96,9 @@ void GETCFG() {
         std::string text = read_config_text(TEMPSTR);
         if (TEMPSTR.empty()) continue;
         ++TOTAL;
-        MENUTEXT[TOTAL] = TEMPSTR.size() > kTitleKept ? std::string() : std::move(text);
         MENUSTR[TOTAL] = TEMPSTR.view().substr(0, kTitleKept);
+        MENUTEXT[TOTAL].clear();
+        show_own_characters(MENUSTR[TOTAL], MENUTEXT[TOTAL], text, kTitleKept);
         if (MENUSTR[TOTAL].size() > MAXLENGTH) MAXLENGTH = static_cast<std::uint8_t>(MENUSTR[TOTAL].size());
     }
     for (int k = 1; k <= TOTAL; ++k) read_file_name(k);

@@ -1,10 +1,8 @@
 #include "reader/menumake.h"
 
-#include <vector>
-
 #include "console/console.h"
-#include "console/screen/unicode_text.h"
 #include "reader/music.h"
+#include "reader/titles.h"
 
 namespace vermo {
 
@@ -28,46 +26,6 @@ Bounded<80> repeated(char c, int n) {
 void write_at(int row, int col, std::string_view text) {
     con::move_cursor(row, col);
     con::write_text(text, false);
-}
-
-void write_titled(int row, int col, std::string_view bytes, std::string_view utf8) {
-    if (utf8.empty() || !con::text_cells_shown()) {
-        write_at(row, col, bytes);
-        return;
-    }
-    std::vector<con::TextCell> cells;
-    // A right-to-left title, or one with a wide character, keeps its bytes:
-    // its cells would not be one a byte, the count the box is drawn to.
-    if (con::row_cells(utf8, cells)) {
-        write_at(row, col, bytes);
-        return;
-    }
-    std::string own;
-    for (const con::TextCell& c : cells) {
-        if (c.width != 1) {
-            write_at(row, col, bytes);
-            return;
-        }
-        own += static_cast<char>(c.fallback);
-    }
-    const std::size_t at = bytes.find(own);
-    if (own.empty() || at == std::string_view::npos) {
-        write_at(row, col, bytes);
-        return;
-    }
-    write_at(row, col, bytes.substr(0, at));
-    std::string run;
-    for (const con::TextCell& c : cells) {
-        if (c.own_glyph) {
-            run += static_cast<char>(c.fallback);
-            continue;
-        }
-        con::write_text(run, false);
-        run.clear();
-        con::write_char(c.text, c.fallback, false);
-    }
-    con::write_text(run, false);
-    con::write_text(bytes.substr(at + own.size()), false);
 }
 
 void draw_frame(int top, int left, int bottom, int right) {

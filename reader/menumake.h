@@ -19,10 +19,6 @@ int window_width();
 
 // move_cursor, then the text with no line break: how the reader places text.
 void write_at(int row, int col, std::string_view text);
-// write_at of `bytes` (a padded title line or menu entry), whose characters
-// are those of `utf8` where the host shows a text's own characters: each
-// one the code page lacks goes by write_char, in the cell of its byte.
-void write_titled(int row, int col, std::string_view bytes, std::string_view utf8);
 // A double-line frame with its corners at (top, left) and (bottom, right),
 // in the colours set: the top line, the sides row by row, the bottom line.
 void draw_frame(int top, int left, int bottom, int right);

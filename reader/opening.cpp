@@ -10,6 +10,7 @@
 #include "reader/books/text_book.h"
 #include "reader/config.h"
 #include "reader/menumake.h"
+#include "reader/titles.h"
 #include "reader/vermo.h"
 #include "reader/viewer.h"
 
@@ -79,7 +80,8 @@ void take_model() {
     }
     for (std::size_t k = 0; k < g_book.title_lines.size() && k < 5; ++k) {
         TITLESTR[k + 1] = screen_text<34>(g_book.title_lines[k], g_book.encoding);
-        if (g_book.encoding == con::TextEncoding::utf8) TITLETEXT[k + 1] = g_book.title_lines[k];
+        if (g_book.encoding == con::TextEncoding::utf8)
+            show_own_characters(TITLESTR[k + 1], TITLETEXT[k + 1], g_book.title_lines[k], TITLESTR[k + 1].capacity());
     }
     PADTITLES();   // as GETCFG pads them, before the chapters' widths are known
     g_titles.clear();
@@ -89,8 +91,10 @@ void take_model() {
         // beside the title box.
         MenuEntry title;
         title = books::trim(screen_text<kMenuWidth>(c.title, c.encoding).view());
+        std::string text;
+        if (c.encoding == con::TextEncoding::utf8) show_own_characters(title, text, books::trim(c.title), kMenuWidth);
         g_titles.push_back(title);
-        g_title_texts.push_back(c.encoding == con::TextEncoding::utf8 ? std::string(c.title) : std::string());
+        g_title_texts.push_back(std::move(text));
         if (g_titles.back().size() > MAXLENGTH) MAXLENGTH = static_cast<std::uint8_t>(g_titles.back().size());
     }
     g_page = 0;

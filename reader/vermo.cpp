@@ -6,6 +6,7 @@
 #include "reader/menumake.h"
 #include "reader/music.h"
 #include "reader/opening.h"
+#include "reader/titles.h"
 #include "reader/viewer.h"
 
 namespace vermo {

@@ -319,6 +319,24 @@ bool row_cells(std::string_view utf8, std::vector<TextCell>& out) {
     return rtl && reorder(out, bases);
 }
 
+std::string fit_columns(std::string_view utf8, std::size_t columns) {
+    std::string text = nfc(utf8);
+    const auto* const start = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* p = start;
+    const auto* const end = p + text.size();
+    std::size_t used = 0;
+    while (p < end) {
+        char32_t c;
+        const int len = char_at(p, end, &c);
+        const std::size_t w = len == 0 ? 1 : static_cast<std::size_t>(char_width(c));
+        if (w > columns - used) break;
+        used += w;
+        p += len == 0 ? 1 : len;
+    }
+    text.resize(static_cast<std::size_t>(p - start));
+    return text;
+}
+
 #else
 
 bool unicode_available() { return false; }
@@ -339,6 +357,14 @@ bool SearchStart::starts(char32_t) const { return all_ || beyond_ascii_ || optio
 bool row_cells(std::string_view, std::vector<TextCell>& out) {
     out.clear();
     return false;
+}
+std::string fit_columns(std::string_view utf8, std::size_t columns) {
+    std::size_t used = 0, chars = 0;
+    for (; used < utf8.size(); ++used) {
+        if ((static_cast<unsigned char>(utf8[used]) & 0xC0) == 0x80) continue;
+        if (chars++ == columns) break;
+    }
+    return std::string(utf8.substr(0, used));
 }
 
 #endif

@@ -91,4 +91,9 @@ struct TextCell {
 };
 bool row_cells(std::string_view utf8, std::vector<TextCell>& out);
 
+// The NFC form of the text, cut after its last character that ends within
+// `columns` columns (each character with its marks, a byte of no character
+// one column): a title made to fit its place.
+std::string fit_columns(std::string_view utf8, std::size_t columns);
+
 }  // namespace con

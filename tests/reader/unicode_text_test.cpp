@@ -344,3 +344,43 @@ TEST(UnicodeText, TitlesAndMenuEntriesShowTheirOwnCharacters) {
     EXPECT_EQ(now.shots[1].cell(first.first, first.second).attr, plain);
     EXPECT_EQ(now.shots[1].cell(second.first, second.second).attr, bar);
 }
+
+// A wide character takes two columns of its title's box and of the menu,
+// which grow to hold them; a right-to-left title is shown in display
+// order in its place.  The PC's look keeps a byte a character.
+TEST(UnicodeText, WideAndRightToLeftTitlesTakeTheirCells) {
+    book::Folder f;
+    book::Config cfg;
+    cfg.titles = {"中文的书名字"};
+    cfg.chapters = {"שלום עולם", "书 and 书"};
+    cfg.files = {"a.txt", "b.txt"};
+    f.write("BOOK.CFG", cfg.text());
+    for (const char* name : {"a.txt", "b.txt"}) f.write(name, "text\n");
+    const auto row_with = [](const con::Snapshot& s, const std::string& text) {
+        for (int r = 1; r <= 25; ++r)
+            if (s.row_utf8(r).find(text) != std::string::npos) return r;
+        return 0;
+    };
+    const con::VirtualResult now = book::run(f, "shot Down shot");
+    ASSERT_GE(now.shots.size(), 2u);
+    const con::Snapshot& menu = now.shots[1];
+    EXPECT_NE(row_with(menu, "║ 中文的书名字 ║"), 0) << menu.screen_text();
+    EXPECT_NE(row_with(menu, "║ םלוע םולש ║"), 0) << menu.screen_text();
+    const int entry = row_with(menu, "║ 书 and 书 ║");
+    ASSERT_NE(entry, 0) << menu.screen_text();
+    int han = 0;
+    for (int c = 41; c <= 80 && han == 0; ++c)   // the menu, right of the title box
+        if (menu.cell_text(menu.cell(entry, c)) == "书") han = c;
+    ASSERT_NE(han, 0);
+    EXPECT_TRUE(menu.cell(entry, han + 1).wide_trail());
+    // The bar, on the second entry, covers both halves.
+    EXPECT_EQ(menu.cell(entry, han + 1).attr, menu.cell(entry, han).attr);
+    EXPECT_NE(menu.cell(entry, han).attr, now.shots[0].cell(entry, han).attr);
+
+    ::setenv("VERMO_PC_LOOK", "1", 1);
+    const con::Snapshot pc = book::run(f, "shot").shots.at(0);
+    ::unsetenv("VERMO_PC_LOOK");
+    EXPECT_NE(row_with(pc, "║ ■■■■■■ ║"), 0) << pc.screen_text();
+    EXPECT_NE(row_with(pc, "■■■■ ■■■■"), 0) << pc.screen_text();
+    EXPECT_NE(row_with(pc, "■ and ■"), 0) << pc.screen_text();
+}

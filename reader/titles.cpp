@@ -1,0 +1,60 @@
+#include "reader/titles.h"
+
+#include <vector>
+
+#include "console/console.h"
+#include "console/screen/unicode_text.h"
+#include "reader/menumake.h"
+
+namespace vermo {
+
+namespace {
+
+// The cells' code page 437 bytes, a column each; whether the text is a
+// right-to-left paragraph does not move it: the title keeps its place.
+std::string cell_bytes(const std::vector<con::TextCell>& cells) {
+    std::string bytes;
+    for (const con::TextCell& c : cells) bytes.append(c.width, static_cast<char>(c.fallback));
+    return bytes;
+}
+
+}  // namespace
+
+ShownTitle shown_title(std::string_view utf8, std::size_t columns) {
+    ShownTitle t;
+    t.text = con::fit_columns(utf8, columns);
+    std::vector<con::TextCell> cells;
+    con::row_cells(t.text, cells);
+    t.bytes = cell_bytes(cells);
+    return t;
+}
+
+void write_titled(int row, int col, std::string_view bytes, std::string_view utf8) {
+    if (utf8.empty() || !con::text_cells_shown()) {
+        write_at(row, col, bytes);
+        return;
+    }
+    std::vector<con::TextCell> cells;
+    con::row_cells(utf8, cells);
+    const std::string own = cell_bytes(cells);
+    const std::size_t at = bytes.find(own);
+    if (own.empty() || at == std::string_view::npos) {
+        write_at(row, col, bytes);
+        return;
+    }
+    write_at(row, col, bytes.substr(0, at));
+    std::string run;   // code page 437 bytes not yet written
+    for (const con::TextCell& c : cells) {
+        if (c.own_glyph) {
+            run += static_cast<char>(c.fallback);
+            continue;
+        }
+        con::write_text(run, false);
+        run.clear();
+        con::write_char(c.text, c.fallback, c.width == 2);
+    }
+    con::write_text(run, false);
+    con::write_text(bytes.substr(at + own.size()), false);
+}
+
+}  // namespace vermo
