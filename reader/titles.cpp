@@ -10,11 +10,15 @@ namespace vermo {
 
 namespace {
 
-// The cells' code page 437 bytes, a column each; whether the text is a
+// The cells' code page 437 bytes, a column each, as the screen's cells
+// hold them (a wide character's right half a blank); whether the text is a
 // right-to-left paragraph does not move it: the title keeps its place.
 std::string cell_bytes(const std::vector<con::TextCell>& cells) {
     std::string bytes;
-    for (const con::TextCell& c : cells) bytes.append(c.width, static_cast<char>(c.fallback));
+    for (const con::TextCell& c : cells) {
+        bytes += static_cast<char>(c.fallback);
+        if (c.width == 2) bytes += ' ';
+    }
     return bytes;
 }
 
@@ -26,6 +30,11 @@ ShownTitle shown_title(std::string_view utf8, std::size_t columns) {
     std::vector<con::TextCell> cells;
     con::row_cells(t.text, cells);
     t.bytes = cell_bytes(cells);
+    // A title the code page holds whole is its bytes alone (each time the
+    // menu is drawn).
+    bool own = true;
+    for (const con::TextCell& c : cells) own = own && c.own_glyph;
+    if (own) t.text.clear();
     return t;
 }
 

@@ -13,8 +13,9 @@
 namespace vermo {
 
 // A title as the menu lays it out: `text` its characters (normalised, cut
-// to `columns` columns), `bytes` one code page 437 byte a column of their
-// cells in display order (each cell's PC byte, a wide character's twice).
+// to `columns` columns; empty where the code page has them all), `bytes` one code page 437 byte a column of their
+// cells in display order (each cell's PC byte, a wide character's
+// right half a blank, as the screen's cells hold them).
 struct ShownTitle {
     std::string bytes;
     std::string text;

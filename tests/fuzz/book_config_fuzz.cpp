@@ -3,9 +3,11 @@
 // entries and file names that the file's lines give by the plain model of
 // the line rules, and with the titles and entries on the screen.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "console/screen/unicode_text.h"
 #include "console/virtual/virtual_platform.h"
 #include "tests/support/fuzz_support.h"
 #include "reader/config.h"
@@ -22,7 +24,16 @@ struct Book {
     bool center = false;
     std::vector<std::string> entries;   // framed and padded, "QUIT" last
     std::vector<std::string> files;
+    // Which title lines and entries are plain ASCII in the file.
+    bool title_ascii[5] = {};
+    std::vector<bool> entry_ascii;
 };
+
+bool plain_ascii(std::string_view s) {
+    for (char c : s)
+        if (c < 32 || c > 126) return false;
+    return true;
+}
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
@@ -31,7 +42,11 @@ Book expected(std::string_view bytes) {
     fuzz::TextModel file(bytes);
     Book b;
     std::size_t width = 4;
-    for (std::string& t : b.titles) {
+    for (int k = 0; k < 5; ++k) {
+        std::string& t = b.titles[k];
+        const std::uint64_t at = file.tell();
+        b.title_ascii[k] = plain_ascii(file.read_line_bytes());
+        file.seek(at);
         t = file.read_line(34);
         if (t.size() > width) width = t.size();
     }
@@ -44,11 +59,16 @@ Book expected(std::string_view bytes) {
     std::vector<std::string> chapters;
     std::size_t longest = 4;
     for (int line = 0; line < 20; ++line) {
+        const std::uint64_t at = file.tell();
+        const bool ascii = plain_ascii(file.read_line_bytes());
+        file.seek(at);
         std::string t = file.read_line(70).substr(0, 68);
         if (t.empty()) continue;
         if (t.size() > longest) longest = t.size();
         chapters.push_back(t);
+        b.entry_ascii.push_back(ascii);
     }
+    b.entry_ascii.push_back(true);   // QUIT
     // A code page 437 BOOK.CFG names its files in the PC's 12 characters, a
     // UTF-8 one in up to 255.
     const std::size_t name_length = file.kind().encoding == con::TextEncoding::utf8 ? 255 : 12;
@@ -80,20 +100,66 @@ fuzz::Scratch& scratch() {
     return s;
 }
 
+// vermo up to its menu, in the PC's look or where the screen shows every
+// script.
+con::VirtualResult start(bool pc_look) {
+    if (pc_look) ::setenv(con::kPcLookVariable, "1", 1);
+    else ::unsetenv(con::kPcLookVariable);
+    con::VirtualOptions options;
+    options.dir = scratch().path();
+    options.keys = "shot";   // a picture of the menu once it waits for a key
+    options.settle = con::ms_to_units(1);
+    con::VirtualResult r = con::run_virtual(vermo_main, options);
+    FUZZ_CHECK(r.error.empty(), "key script: %s", r.error.c_str());
+    FUZZ_CHECK(!r.ended && r.exit_code == 124 && r.shots.size() == 2,
+               "not waiting in the menu: ended %d, exit code %d, %zu pictures", r.ended, r.exit_code,
+               r.shots.size());
+    return r;
+}
+
+std::string trimmed(std::string_view s) {
+    const std::size_t from = s.find_first_not_of(' ');
+    if (from == std::string_view::npos) return {};
+    return std::string(s.substr(from, s.find_last_not_of(' ') - from + 1));
+}
+
+// Where the screen shows every script, a UTF-8 file's titles and entries
+// are laid out by their cells, a byte a column: the same entries, files
+// and switches as in the PC's look, padded alike, a title of plain ASCII
+// the same, and each entry's row holding its bytes.
+void check_cells(const Book& want) {
+    const con::VirtualResult r = start(false);
+    FUZZ_CHECK(vermo::MUSICON == want.sound && vermo::CENTER == want.center, "switches %d %d", vermo::MUSICON,
+               vermo::CENTER);
+    FUZZ_CHECK(vermo::TOTAL == static_cast<int>(want.entries.size()), "%d entries in cells, expected %zu",
+               vermo::TOTAL, want.entries.size());
+    for (int k = 1; k < vermo::TOTAL; ++k) check_text("file name in cells", k, vermo::FILENAME[k], want.files[k - 1]);
+    for (int k = 1; k <= 5; ++k) {
+        FUZZ_CHECK(vermo::TITLESTR[k].size() == vermo::TITLELENGTH, "title %d of %zu columns, not %d", k,
+                   vermo::TITLESTR[k].size(), vermo::TITLELENGTH);
+        const std::string pc = trimmed(want.titles[k - 1]);
+        if (want.title_ascii[k - 1]) check_text("ASCII title in cells", k, trimmed(vermo::TITLESTR[k].view()), pc);
+    }
+    const std::size_t width = vermo::MENUSTR[1].size();
+    const int entry_col = vermo::menu_left() + 1;
+    for (int k = 1; k <= vermo::TOTAL; ++k) {
+        const std::string_view e = vermo::MENUSTR[k].view();
+        FUZZ_CHECK(e.size() == width, "entry %d of %zu columns, the first of %zu", k, e.size(), width);
+        const std::string pc = trimmed(want.entries[static_cast<std::size_t>(k - 1)]);
+        if (want.entry_ascii[static_cast<std::size_t>(k - 1)]) check_text("ASCII entry in cells", k, trimmed(e), pc);
+        const std::size_t from = k == vermo::MC ? 1 : 0;
+        check_text("menu row in cells", k,
+                   cells(r.shots[0], vermo::PLACE + k, entry_col + static_cast<int>(from), e.size() - from),
+                   std::string(e.substr(from)));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     scratch().write("BOOK.CFG", bytes);
-    con::VirtualOptions options;
-    options.dir = scratch().path();
-    options.keys = "shot";   // a picture of the menu once it waits for a key
-    options.settle = con::ms_to_units(1);
-    const con::VirtualResult r = con::run_virtual(vermo_main, options);
-    FUZZ_CHECK(r.error.empty(), "key script: %s", r.error.c_str());
-    FUZZ_CHECK(!r.ended && r.exit_code == 124 && r.shots.size() == 2,
-               "not waiting in the menu: ended %d, exit code %d, %zu pictures", r.ended, r.exit_code,
-               r.shots.size());
+    const con::VirtualResult r = start(true);
 
     const Book want = expected(bytes);
     for (int k = 1; k <= 5; ++k) check_text("title", k, vermo::TITLESTR[k], want.titles[k - 1]);
@@ -120,5 +186,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string e = want.entries[static_cast<std::size_t>(k - 1)].substr(from);
         check_text("menu row", k, cells(menu, vermo::PLACE + k, entry_col + static_cast<int>(from), e.size()), e);
     }
+    if (fuzz::text_kind(bytes).encoding == con::TextEncoding::utf8) check_cells(want);
     return 0;
 }

@@ -112,6 +112,12 @@ public:
     // The next line, of which the first `max` characters are kept.
     FUZZ_UNTRACED std::string read_line(std::size_t max) {
         if (row_width_ > 0 && kind_.encoding == con::TextEncoding::utf8) return read_row(max);
+        std::string line = read_line_bytes();
+        if (kind_.encoding == con::TextEncoding::utf8) line = decode_line(line);
+        return line.substr(0, max);
+    }
+    // The next line's bytes, undecoded.
+    FUZZ_UNTRACED std::string read_line_bytes() {
         std::string line;
         for (;;) {
             int c = peek_byte();
@@ -124,8 +130,7 @@ public:
             }
             line += static_cast<char>(c);
         }
-        if (kind_.encoding == con::TextEncoding::utf8) line = decode_line(line);
-        return line.substr(0, max);
+        return line;
     }
     // The next row of the line: its characters, each its bytes and its
     // columns (a tab to the next multiple of 8, within the row), up to the

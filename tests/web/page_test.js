@@ -194,6 +194,21 @@ function sameTiming(got, want, what) {
   }
 }
 
+// sameTiming for each run of sound that follows a silence: while silent
+// the program may work (draw a screen, read a chapter), which takes the
+// page real time and the headless runner none, so a run may start up to
+// `work` microseconds late, never early.
+function sameSweeps(got, want, what, work) {
+  assert.deepEqual(got.map((t) => t[1]), want.map((t) => t[1]), `${what}: the same tones in the same order`);
+  const starts = want.map((t, i) => i).filter((i) => i === 0 || want[i - 1][1] === 0);
+  starts.forEach((from, k) => {
+    const to = k + 1 < starts.length ? starts[k + 1] : want.length;
+    const late = (got[from][0] - got[0][0]) - (want[from][0] - want[0][0]);
+    assert.ok(late >= -1000 && late <= work, `${what}: the run from tone ${from} starts ${late} us after the headless runner's`);
+    sameTiming(got.slice(from, to), want.slice(from, to), `${what}, from tone ${from}`);
+  });
+}
+
 // Starts audio with a click, so that the worklet plays what follows.
 async function withAudio(page) {
   await page.click('#field');
@@ -212,7 +227,9 @@ test('vermo\'s sweeps, clicks and autoscroll keep the headless runner\'s time', 
   const opened = headless('vermo', '+1000 Enter +1500', dir).tones.slice(startUp.length);
   let from = await page.evaluate(() => pcPage.tones.length);
   await type(page, ['Enter']);
-  sameTiming(await tonesFrom(page, from, opened.length), opened, 'the chapter-open sweep');
+  // The bar's sound, then, once the menu is drawn again and the chapter's
+  // first page read, the chapter's sweep.
+  sameSweeps(await tonesFrom(page, from, opened.length), opened, 'the chapter-open sweep', 20000);
   const clicked = headless('vermo', '+1000 Enter +1500 Down +500', dir).tones.slice(startUp.length + opened.length);
   await page.waitForTimeout(300);
   from = await page.evaluate(() => pcPage.tones.length);
