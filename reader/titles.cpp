@@ -22,11 +22,32 @@ std::string cell_bytes(const std::vector<con::TextCell>& cells) {
     return bytes;
 }
 
+// The text with each tab as blanks up to the next multiple of 8 columns,
+// as the code page 437 reading gives it.
+std::string without_tabs(std::string_view utf8) {
+    if (utf8.find('\t') == std::string_view::npos) return std::string(utf8);
+    std::string out;
+    std::vector<con::TextCell> cells;
+    std::size_t column = 0;
+    for (;;) {
+        const std::size_t tab = utf8.find('\t');
+        const std::string_view part = utf8.substr(0, tab);
+        out += part;
+        con::row_cells(part, cells);
+        for (const con::TextCell& c : cells) column += c.width;
+        if (tab == std::string_view::npos) return out;
+        const std::size_t next = (column / 8 + 1) * 8;
+        out.append(next - column, ' ');
+        column = next;
+        utf8.remove_prefix(tab + 1);
+    }
+}
+
 }  // namespace
 
 ShownTitle shown_title(std::string_view utf8, std::size_t columns) {
     ShownTitle t;
-    t.text = con::fit_columns(utf8, columns);
+    t.text = con::fit_columns(without_tabs(utf8), columns);
     std::vector<con::TextCell> cells;
     con::row_cells(t.text, cells);
     t.bytes = cell_bytes(cells);

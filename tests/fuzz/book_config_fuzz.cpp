@@ -24,14 +24,14 @@ struct Book {
     bool center = false;
     std::vector<std::string> entries;   // framed and padded, "QUIT" last
     std::vector<std::string> files;
-    // Which title lines and entries are plain ASCII in the file.
+    // Which title lines and entries are plain ASCII in the file (tabs too).
     bool title_ascii[5] = {};
     std::vector<bool> entry_ascii;
 };
 
 bool plain_ascii(std::string_view s) {
     for (char c : s)
-        if (c < 32 || c > 126) return false;
+        if ((c < 32 && c != '\t') || c > 126) return false;
     return true;
 }
 
