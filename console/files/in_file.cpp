@@ -299,7 +299,10 @@ std::uint64_t InFile::skip_rows(std::uint64_t n) {
             done += s.lines;
             pos_ = static_cast<std::size_t>(s.last_end - buf_);
             pass_line_end();
-            continue;
+            if (!s.long_next || done == n) continue;
+            // The longer line after them, without scanning its start again.
+            bring_row();
+            if (at_end()) break;
         }
         skip_row();
         ++done;

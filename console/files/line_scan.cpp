@@ -104,12 +104,18 @@ template <class Get>
         const std::uint64_t ends = line_ends(m, after_cr);
         if (ends == 0) {
             since += 64;
-            if (since > width) break;
+            if (since > width) {
+                r.long_next = true;
+                break;
+            }
             continue;
         }
         // Lines within the block are shorter than it; only the one that
         // comes into it may be long.
-        if (since + static_cast<std::size_t>(__builtin_ctzll(ends)) > width) break;
+        if (since + static_cast<std::size_t>(__builtin_ctzll(ends)) > width) {
+            r.long_next = true;
+            break;
+        }
         const auto n = static_cast<std::uint64_t>(__builtin_popcountll(ends));
         if (r.lines + n >= want) {
             r.last_end = p + nth_bit(ends, want - r.lines - 1);

@@ -34,10 +34,13 @@ const unsigned char* pass_line_ends(const unsigned char* p, const unsigned char*
 // taken as a line's) on, whole blocks of 64 bytes at a time, passes over
 // such lines, up to `want`; stops before a line that may be longer, a
 // block with a tab or a byte 26, or fewer than 64 bytes.  last_end is the
-// byte that ends the last line passed (nullptr for none).
+// byte that ends the last line passed (nullptr for none); long_next tells
+// that the scan stopped at a line of more than `width` bytes, which a scan
+// from its start would stop at again, having passed none.
 struct ShortLines {
     std::uint64_t lines = 0;
     const unsigned char* last_end = nullptr;
+    bool long_next = false;
 };
 ShortLines pass_short_lines(const unsigned char* p, const unsigned char* end, std::size_t width, std::uint64_t want);
 
