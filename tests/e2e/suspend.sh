@@ -66,6 +66,8 @@ run melodeck .
 wait_for "Do you Want Instructions ? (Y/N)" 5
 T send-keys -t "$SESSION" n
 wait_for "Q = Quit" 5
+# Its start-up ends with the speed's bar, drawn after two notes.
+wait_for "NOTE    ██" 5
 stop_and_resume melodeck TSTP
 T send-keys -t "$SESSION" Q
 ended melodeck
