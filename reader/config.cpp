@@ -44,8 +44,11 @@ std::string read_config_text(Bounded<N>& s) {
         read_config_line(s);
         return std::string();
     }
+    // Enough bytes for the most columns a title keeps, whatever its
+    // characters and marks.
+    constexpr std::size_t kTitleBytes = 1024;
     const std::uint64_t start = INFILE.tell();
-    std::string text = INFILE.read_line_bytes(kLongName);
+    std::string text = INFILE.read_line_bytes(kTitleBytes);
     check_config_read();
     INFILE.seek(start);
     read_config_line(s);

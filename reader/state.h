@@ -35,9 +35,10 @@ extern Bounded<34> TITLESTR[6];        // title lines 1-5, padded alike
 extern std::uint8_t TITLELENGTH;       // their common length, 4-34
 extern bool CENTER;                    // menu entries centred ("center" in BOOK.CFG)
 extern MenuEntry MENUSTR[kMaxEntries + 1];   // the menu's entries, 1-based, QUIT last
-// The UTF-8 text of a title line and of a menu entry's title, unpadded, where
-// it was read from UTF-8 (empty otherwise); TITLESTR and MENUSTR hold its
-// code page 437 bytes, one a character, which a screen of the PC shows.
+// The UTF-8 text of a title line and of a menu entry's title, unpadded,
+// where the screen shows every script and the code page lacks some of its
+// characters (empty otherwise); TITLESTR and MENUSTR then hold its cells'
+// code page 437 bytes, one a column (reader/titles.h).
 extern std::string TITLETEXT[6];
 extern std::string MENUTEXT[kMaxEntries + 1];
 extern int TOTAL;                      // menu entries in use
