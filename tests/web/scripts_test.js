@@ -70,7 +70,10 @@ test('a Russian and a Chinese chapter: each cell\'s character on the canvas and 
     const screen = headless('vermo', `+1000 ${script} +1000 shot`, { dir: BOOK })[0];
     assert.ok(screen.includes(sample), `the headless runner shows ${what}`);
     const page = await openBook();
-    await expectScreen(page, headless('vermo', '+1000 shot', { dir: BOOK })[0], 'the book\'s menu');
+    const menu = headless('vermo', '+1000 shot', { dir: BOOK })[0];
+    assert.ok(menu.includes('中文的港口') && menu.includes('Четыре гавани'), 'the headless runner\'s menu in its scripts');
+    await expectScreen(page, menu, 'the book\'s menu');
+    await expectCanvas(page, menu, 'the book\'s menu');
     await type(page, keys);
     await expectScreen(page, screen, what);
     await expectCanvas(page, screen, what);

@@ -46,9 +46,10 @@ CASES = [
     ("vermo.exe FILE: a text file's menu", "vermo", "text file", "", None, False),
     ("vermo.exe FILE: an EPUB's chapter", "vermo", "epub", "Down Enter", None, False),
     ("melodeck's farewell", "melodeck", None, '"n" "q"', 0, False),
-    # Chapters in every script the console draws (a wide character over
-    # two cells, a line of them wrapped by width), and a search typed in
-    # Cyrillic.
+    # A menu and chapters in every script the console draws (a wide
+    # character over two cells, a line of them wrapped by width), and a
+    # search typed in Cyrillic.
+    ("the menu of a book in four scripts", "vermo", "scripts", "", None, False),
     ("a Russian chapter", "vermo", "scripts", "Enter", None, False),
     ("a Greek chapter", "vermo", "scripts", "Down Enter", None, False),
     ("a Czech chapter", "vermo", "scripts", "Down Down Enter", None, False),
