@@ -105,3 +105,25 @@ test('a search typed in Cyrillic reaches the reader whole and finds the word in 
   await expectScreen(page, shots[1], 'the word found');
   await page.close();
 });
+
+test('an input method\'s text reaches the search through the touch keys\' type-in box', async () => {
+  const keys = '+1000 Down Down Down Enter +1000 "S" "渔夫" +500 shot Enter +500 shot';
+  const shots = headless('vermo', keys, { dir: BOOK });
+  assert.ok(shots[0].includes('渔夫'), 'the headless runner echoes the typed word');
+  assert.match(shots[1], /continue search/);
+  const page = await openBook();
+  await expectScreen(page, headless('vermo', '+1000 shot', { dir: BOOK })[0], 'the book\'s menu');
+  await type(page, ['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', 'S']);
+  await page.click('#keys-shown');
+  await page.click('#type-key');
+  // As an input method writes: a composition of the letters typed, then
+  // its characters committed.
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.imeSetComposition', { text: 'yufu', selectionStart: 4, selectionEnd: 4 });
+  await cdp.send('Input.insertText', { text: '渔夫' });
+  await expectScreen(page, shots[0], 'the composed word');
+  await page.focus('#field');
+  await type(page, ['Enter']);
+  await expectScreen(page, shots[1], 'the word found');
+  await page.close();
+});
