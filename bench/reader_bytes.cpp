@@ -131,20 +131,30 @@ private:
     double last_ms_ = 0;
 };
 
-// A book of two chapters: the sample almanac and `lines` generated lines.
-std::string make_book(int lines) {
+// A book of two chapters in a new folder: the sample book's `copied`
+// chapter, then `made` of `lines` lines, line i written by `line`.
+std::string two_chapter_book(const char* copied, const char* made, const char* titles, int lines,
+                             const std::function<void(std::ofstream&, int)>& line) {
     char tmpl[] = "/tmp/vermo-bytes-XXXXXX";
     if (mkdtemp(tmpl) == nullptr) return {};
     const std::string dir = tmpl;
-    fs::copy_file(std::string(BOOK_DIR) + "/almanac.txt", dir + "/almanac.txt");
+    fs::copy_file(std::string(BOOK_DIR) + "/" + copied, dir + "/" + copied);
     std::ofstream cfg(dir + "/BOOK.CFG", std::ios::binary);
-    cfg << "Bytes\n\n\n\n\nno sound\n\nThe almanac\nThe generated chapter\n";
+    cfg << "Bytes\n\n\n\n\nno sound\n\n" << titles;
     for (int i = 0; i < 18; ++i) cfg << "\n";
-    cfg << "almanac.txt\nchapter.txt\n";
-    std::ofstream out(dir + "/chapter.txt", std::ios::binary);
-    for (int i = 1; i <= lines; ++i) out << std::string(9 - std::to_string(i).size(), '0') << i
-                                         << "  A line of the generated chapter, of some sixty letters.\n";
+    cfg << copied << "\n" << made << "\n";
+    std::ofstream out(dir + "/" + made, std::ios::binary);
+    for (int i = 1; i <= lines; ++i) line(out, i);
     return dir;
+}
+
+// The sample almanac and `lines` generated lines.
+std::string make_book(int lines) {
+    return two_chapter_book("almanac.txt", "chapter.txt", "The almanac\nThe generated chapter\n", lines,
+                            [](std::ofstream& out, int i) {
+                                out << std::string(9 - std::to_string(i).size(), '0') << i
+                                    << "  A line of the generated chapter, of some sixty letters.\n";
+                            });
 }
 
 const char* const kDown = "\x1b[B";
@@ -223,18 +233,9 @@ void autoscroll(const std::string& dir, int entry, const char* title) {
 // Russian one), vermo showing every script beside vermo in the PC's look
 // (VERMO_PC_LOOK, the screen of before) and less, in a UTF-8 locale.
 std::string make_scripts_book(int lines) {
-    char tmpl[] = "/tmp/vermo-scripts-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return {};
-    const std::string dir = tmpl;
-    fs::copy_file(std::string(BOOK_DIR) + "/scripts.txt", dir + "/scripts.txt");
-    std::ofstream cfg(dir + "/BOOK.CFG", std::ios::binary);
-    cfg << "Bytes\n\n\n\n\nno sound\n\nFour scripts\nRussian\n";
-    for (int i = 0; i < 18; ++i) cfg << "\n";
-    cfg << "scripts.txt\nrussian.txt\n";
-    std::ofstream out(dir + "/russian.txt", std::ios::binary);
-    for (int i = 1; i <= lines; ++i)
+    return two_chapter_book("scripts.txt", "russian.txt", "Four scripts\nRussian\n", lines, [](std::ofstream& out, int i) {
         out << "Строка " << i << ": смотритель маяка считает корабли, которые возвращаются домой.\n";
-    return dir;
+    });
 }
 
 void scripts_moves(const std::string& dir, int entry, const char* file, const char* title, int downs, int pgdns) {

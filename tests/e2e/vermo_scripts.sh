@@ -15,11 +15,7 @@ SESSION=vermo-scripts-e2e
 
 BOOK=$(mktemp -d)
 trap 'cleanup; rm -rf "$BOOK"' EXIT
-{
-    printf 'Scripts\n\n\n\n\nno sound\n\nAll of them\n'
-    for _ in $(seq 19); do printf '\n'; done
-    printf 'scripts.txt\n'
-} > "$BOOK/BOOK.CFG"
+one_chapter_book "$BOOK" Scripts "All of them" scripts.txt
 han=$(for _ in $(seq 41); do printf '中'; done)
 {
     printf 'Русский: Съешь же ещё этих МЯГКИХ булок.\n'

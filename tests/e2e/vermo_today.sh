@@ -15,11 +15,7 @@ SESSION=vermo-today-e2e
 
 BOOK=$(mktemp -d)
 trap 'cleanup; rm -rf "$BOOK"' EXIT
-{
-    printf 'Kniha dneška\n\n\n\n\nno sound\n\nKapitola\n'
-    for _ in $(seq 19); do printf '\n'; done
-    printf 'café.txt\n'
-} > "$BOOK/BOOK.CFG"
+one_chapter_book "$BOOK" "Kniha dneška" Kapitola café.txt
 printf 'the wrong file\n' > "$BOOK/caf$(printf '\202').txt"
 {
     printf 'Výkonný editor\tčte knihy.\n'

@@ -15,6 +15,7 @@ namespace {
 
 using book::Config;
 using book::row;
+using book::repeat;
 
 Config chapters(int n, const std::string& sound = "no sound") {
     Config c;
@@ -24,12 +25,6 @@ Config chapters(int n, const std::string& sound = "no sound") {
         c.files.push_back("c" + std::to_string(i) + ".txt");
     }
     return c;
-}
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
 }
 
 // The row of the selected entry, drawn WINBACK on WINTEXT, looked for in

@@ -15,6 +15,7 @@ namespace {
 using book::numbered_page;
 using book::page;
 using book::row;
+using book::repeat;
 
 const char* const kStatus = "     Use arrows & Page keys. Press <F1> for Help & Options. <Esc> to Quit.";
 const char* const kNothing = "     Nothing found.                               Press any key to continue.";
@@ -46,12 +47,6 @@ std::vector<Match> matches(const con::VirtualResult& r) {
     return out;
 }
 
-std::string repeated(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
 std::string line_text(int line, int at) { return "Line " + std::to_string(line) + (line == at ? " needle" : ""); }
 
 // Lines "Line 1" ... with the words given placed on their lines.
@@ -72,8 +67,8 @@ TEST(Search, TheQuestionAndItsTypedLine) {
     con::VirtualResult r = book::run(f, "Enter PgDn \"S\" \"abcd\" Backspace shot \"e\" Esc shot \"xyz\" shot");
     ASSERT_EQ(r.shots.size(), 4u);
     const con::Snapshot& s = r.shots[0];
-    EXPECT_EQ(row(s, 5), std::string(9, ' ') + "╔" + repeated("═", 62) + "╗");
-    EXPECT_EQ(row(s, 8), std::string(8, ' ') + "█╚" + repeated("═", 62) + "╝");
+    EXPECT_EQ(row(s, 5), std::string(9, ' ') + "╔" + repeat("═", 62) + "╗");
+    EXPECT_EQ(row(s, 8), std::string(8, ' ') + "█╚" + repeat("═", 62) + "╝");
     EXPECT_EQ(s.text(6, 12, 60), std::string(16, ' ') + "What are you looking for? " + std::string(18, ' '));
     EXPECT_EQ(s.text(7, 12, 5), "abc  ");
     EXPECT_EQ(s.cell(7, 12).attr, 0x1f);   // WINTEXT on WINBACK

@@ -14,12 +14,7 @@ namespace {
 
 using book::Config;
 using book::row;
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
+using book::repeat;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
@@ -75,10 +70,7 @@ TEST_F(TodaysText, EachChapterIsReadInItsOwnEncoding) {
         SCOPED_TRACE(c.what);
         book::Folder f;
         book::one_chapter(f, c.bytes);
-        const con::Snapshot s = book::run(f, "Enter").last();
-        for (std::size_t i = 0; i < c.rows.size(); ++i)
-            EXPECT_EQ(row(s, static_cast<int>(i) + 1), c.rows[i]) << "row " << i + 1;
-        EXPECT_EQ(row(s, static_cast<int>(c.rows.size()) + 1), "");
+        book::expect_rows(book::run(f, "Enter").last(), c.rows);
     }
 }
 

@@ -36,6 +36,18 @@ std::string row(const con::Snapshot& s, int r) {
     return t;
 }
 
+void expect_rows(const con::Snapshot& s, const std::vector<std::string>& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(row(s, static_cast<int>(i) + 1), rows[i]) << "row " << i + 1;
+    EXPECT_EQ(row(s, static_cast<int>(rows.size()) + 1), "");
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 // The reading area: the 24 rows trimmed, as one text of lines.
 std::string page(const con::Snapshot& s) {
     std::string out;

@@ -1,5 +1,15 @@
 # Sourced after session.sh by vermo's runs: its keys, each sent once the
-# screen shows what the one before did.
+# screen shows what the one before did, and a book of one chapter.
+
+# one_chapter_book DIR TITLE CHAPTER FILE: DIR/BOOK.CFG of a silent book
+# whose title box says TITLE and whose one chapter, CHAPTER, is FILE.
+one_chapter_book() {
+    {
+        printf '%s\n\n\n\n\nno sound\n\n%s\n' "$2" "$3"
+        for _ in $(seq 19); do printf '\n'; done
+        printf '%s\n' "$4"
+    } > "$1/BOOK.CFG"
+}
 
 # key KEY...: each key sent, then the screen's change waited for.
 key() {

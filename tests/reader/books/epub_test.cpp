@@ -2,11 +2,8 @@
 // document, EPUB 2 with its NCX), XHTML as text, and every hostile archive
 // a message.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <functional>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "reader/books/epub_book.h"
 #include "reader/books/zip_archive.h"
 #include "tests/reader/books/zip_maker.h"
+#include "tests/support/temp_folder.h"
 
 using namespace vermo::books;
 
@@ -72,22 +70,6 @@ std::vector<zipmaker::Entry> good_entries(bool epub3) {
     return e;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/vermo-epub-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-    }
-
-private:
-    std::string path_;
-};
-
 std::string text_of(const std::string& xhtml) {
     std::string out, message;
     EXPECT_TRUE(epub::xhtml_to_text(xhtml, out, "doc", message)) << message;
@@ -118,7 +100,7 @@ zipmaker::Entry* entry(std::vector<zipmaker::Entry>& e, const std::string& name)
 }  // namespace
 
 TEST(Epub, Epub3BookFromItsFile) {
-    TempDir dir;
+    book::Folder dir;
     dir.write("harbour.epub", zipmaker::archive(good_entries(true)));
     Book book;
     std::string message;
@@ -261,7 +243,7 @@ TEST(Epub, HostileArchivesGiveMessages) {
     EXPECT_FALSE(archive.open_bytes(std::make_shared<const std::string>(whole.substr(0, whole.size() / 2)), message));
     EXPECT_EQ(message, "it is not an EPUB (no ZIP archive)");
 
-    TempDir dir;
+    book::Folder dir;
     dir.write("book.epub", "not a zip");
     Book book;
     EXPECT_FALSE(epub::read_epub(dir.path(), "book.epub", book, message));

@@ -1,35 +1,18 @@
 // Books of plain text: the heading forms, a real-looking book's chapters
 // and title box, a pipe's text, and a folder of chapter files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "reader/books/book.h"
 #include "reader/books/text_book.h"
+#include "tests/support/temp_folder.h"
 
 using namespace vermo::books;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/vermo-books-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-    }
-
-private:
-    std::string path_;
-};
 
 std::string chapter_text(const Book& book, std::size_t k) {
     ChapterText t;
@@ -103,7 +86,7 @@ TEST(TextBook, FindsTheChaptersOfARealLookingBook) {
     const std::string ch2 = "   CHAPTER II.\r\n\r\nFog came up\r\nfrom the river.\r\n\r\n\r\n";
     const std::string ch3 = "Chapter Three: The Long Night\r\n\r\nSixteen hours.\r\n\r\n";
     const std::string ch4 = "CHAPTER THE LAST\r\n\r\nMorning.\r\n\r\nTHE END\r\n";
-    TempDir dir;
+    book::Folder dir;
     dir.write("lamp.txt", front + ch1 + ch2 + ch3 + ch4);
     Book book;
     std::string message;
@@ -201,7 +184,7 @@ TEST(TextBook, Utf8TitlesAreCutByCharacters) {
 }
 
 TEST(TextBook, MissingFileIsAMessage) {
-    TempDir dir;
+    book::Folder dir;
     Book book;
     std::string message;
     EXPECT_FALSE(read_text_file(dir.path(), "none.txt", book, message));
@@ -219,7 +202,7 @@ TEST(NaturalOrder, DigitsByValue) {
 }
 
 TEST(TextFolder, ChaptersInNaturalOrderTitledByFirstLines) {
-    TempDir dir;
+    book::Folder dir;
     dir.write("chapter10.txt", "\n\n  The Tenth  \nText.\n");
     dir.write("chapter2.txt", "The Second\n");
     dir.write("chapter1.md", "\xef\xbb\xbf# Caf\xc3\xa9 First\n");
@@ -238,7 +221,7 @@ TEST(TextFolder, ChaptersInNaturalOrderTitledByFirstLines) {
     const std::string folder = dir.path().substr(dir.path().rfind('/') + 1);
     EXPECT_EQ(book.title_lines, std::vector<std::string>{folder});
 
-    TempDir none;
+    book::Folder none;
     none.write("picture.png", "x");
     EXPECT_FALSE(read_text_folder(none.path(), book, message));
     EXPECT_NE(message.find("holds no BOOK.CFG and no text file"), std::string::npos) << message;
